@@ -2,12 +2,12 @@
 // and the recovery-code screen's CONTINUE.
 #include "launcher/account_form.h"
 
+#include "core/account_file.h"
+#include "core/api_client.h"
+#include "core/messages.h"
+#include "core/white_space.h"
 #include "field/field.h"
-#include "launcher/account_file.h"
-#include "launcher/api_client.h"
-#include "launcher/messages.h"
 #include "launcher/screen_steps.h"
-#include "launcher/white_space.h"
 
 namespace vorn::launcher {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "launcher/host.h"
+#include "core/host.h"
+#include "core/session.h"
 #include "launcher/launcher.h"
-#include "launcher/session.h"
 
 namespace vorn::launcher {
 

@@ -1,8 +1,8 @@
 // Install, update and repair as an operation pair: Busy with its total and counter, the job on
 // the background pool, Ready or Failed once it ends.
-#include "launcher/apply_job.h"
+#include "core/apply_job.h"
+#include "core/update_check_job.h"
 #include "launcher/launcher.h"
-#include "launcher/update_check_job.h"
 
 namespace vorn::launcher {
 

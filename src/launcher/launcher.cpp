@@ -1,9 +1,9 @@
 // Building the Launcher: its fields, the start-up pair, the remembered edition.
 #include "launcher/launcher.h"
 
+#include "core/remembered_edition.h"
+#include "core/startup_job.h"
 #include "field/field.h"
-#include "launcher/remembered_edition.h"
-#include "launcher/startup.h"
 
 namespace vorn::launcher {
 

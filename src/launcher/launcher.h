@@ -12,15 +12,15 @@
 #include <variant>
 #include <vector>
 
+#include "core/editions.h"
+#include "core/host.h"
+#include "core/session.h"
 #include "kit/context.h"
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/executor.h"
 #include "kit/focus.h"
 #include "kit/window.h"
-#include "launcher/editions.h"
-#include "launcher/host.h"
-#include "launcher/session.h"
 #include "vorn_update/manifest.h"
 #include "vorn_update/result.h"
 

@@ -1,8 +1,8 @@
 // The game panel's main button, and starting the game, which ends the launcher's run.
-#include "launcher/data_folder.h"
+#include "core/data_folder.h"
+#include "core/messages.h"
+#include "core/spawn_game.h"
 #include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/spawn_game.h"
 
 namespace vorn::launcher {
 

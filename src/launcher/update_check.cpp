@@ -2,8 +2,8 @@
 // the main thread.
 #include "launcher/update_check.h"
 
-#include "launcher/account_file.h"
-#include "launcher/messages.h"
+#include "core/account_file.h"
+#include "core/messages.h"
 
 namespace vorn::launcher {
 

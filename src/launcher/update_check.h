@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/update_check_job.h"
 #include "launcher/launcher.h"
-#include "launcher/update_check_job.h"
 
 namespace vorn::launcher {
 

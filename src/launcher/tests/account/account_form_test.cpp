@@ -2,7 +2,7 @@
 // changes of mode and the replies that arrive after them.
 #include <gtest/gtest.h>
 
-#include "launcher/account_file.h"
+#include "core/account_file.h"
 #include "launcher_fixture.h"
 
 namespace vorn::launcher::testing_support {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "launcher/api_client.h"
+#include "core/api_client.h"
 #include "vorn_test_support/dev_material.h"
 
 namespace vorn::launcher::testing_support {

@@ -1,6 +1,6 @@
 // The launcher's own update against the dev server: a newer release replaces the running
 // executable or the AppImage file and starts it; the current or an older one changes nothing.
-#include "launcher/self_update.h"
+#include "core/self_update.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Signing out: back to the form at once; the server and the account file follow.
 #include <gtest/gtest.h>
 
-#include "launcher/api_client.h"
+#include "core/api_client.h"
 #include "launcher_fixture.h"
 
 namespace vorn::launcher::testing_support {

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "launcher/api_client.h"
+#include "core/api_client.h"
 #include "launcher_fixture.h"
 
 namespace vorn::launcher::testing_support {

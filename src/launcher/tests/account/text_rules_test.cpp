@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "launcher/remembered_edition.h"
-#include "launcher/white_space.h"
+#include "core/remembered_edition.h"
+#include "core/white_space.h"
 #include "vorn_test_support/temp_dir.h"
 
 namespace vorn::launcher {

@@ -1,5 +1,5 @@
 // Reading the editions answer and choosing an edition.
-#include "launcher/editions.h"
+#include "core/editions.h"
 
 #include <gtest/gtest.h>
 

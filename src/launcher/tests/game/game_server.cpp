@@ -6,8 +6,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "launcher/apply_job.h"
-#include "launcher/release_fetch.h"
+#include "core/apply_job.h"
+#include "core/release_fetch.h"
 #include "vorn_test_support/dev_material.h"
 
 namespace vorn::launcher::testing {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/host.h"
-#include "launcher/session.h"
+#include "core/host.h"
+#include "core/session.h"
 #include "vorn_test_support/dev_server.h"
 #include "vorn_test_support/seed.h"
 #include "vorn_test_support/temp_dir.h"

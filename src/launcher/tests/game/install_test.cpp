@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/messages.h"
 #include "game_server.h"
-#include "launcher/messages.h"
 #include "launcher_rig.h"
 #include "vorn_update/plan.h"
 

@@ -2,8 +2,8 @@
 // launcher quits once it runs, and a failed start can be retried.
 #include <gtest/gtest.h>
 
+#include "core/spawn_game.h"
 #include "game_server.h"
-#include "launcher/spawn_game.h"
 #include "launcher_rig.h"
 #include "vorn_update/plan.h"
 

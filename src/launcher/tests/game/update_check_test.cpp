@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/messages.h"
 #include "game_server.h"
-#include "launcher/messages.h"
 #include "launcher_rig.h"
 
 namespace vorn::launcher::testing {

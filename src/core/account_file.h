@@ -1,0 +1,34 @@
+// The account file, which lets the next start resume the session, and the remembered edition.
+// Writes here are best effort: a failure is dropped and the caller goes on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/api_client.h"
+#include "core/data_folder.h"
+#include "core/session.h"
+#include "vorn_update/result.h"
+
+namespace vorn::launcher {
+
+// What the account file keeps.
+struct Kept {
+    std::string username;
+    std::string device;
+
+    bool operator==(const Kept&) const = default;
+};
+
+// Turns an accepted answer of the account endpoints into the session, or a sentence for the
+// user; stores the account file when the answer hands out a device token.
+Result<Session, std::string> accept_sign_in(const Json& answer, std::string username,
+                                            std::string previous_device,
+                                            const GetEnv& env = process_env);
+
+std::optional<Kept> read_saved_account(const GetEnv& env = process_env);
+void forget_saved_account(const GetEnv& env = process_env);
+void remember_edition(std::string_view edition, const GetEnv& env = process_env);
+
+}  // namespace vorn::launcher

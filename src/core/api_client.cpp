@@ -1,0 +1,164 @@
+// The server API client over libcurl: a fresh handle for every request, nothing pooled.
+#include "core/api_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "core/json_text.h"
+#include "core/messages.h"
+
+namespace vorn::launcher {
+namespace {
+
+struct CurlInit {
+    CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct Body {
+    Bytes bytes;
+    std::size_t limit = 0;
+};
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& body = *static_cast<Body*>(user);
+    std::size_t length = size * count;
+    // Returning short makes curl fail the transfer: a body over the limit is no usable answer.
+    if (length > body.limit - body.bytes.size()) return 0;
+    body.bytes.insert(body.bytes.end(), data, data + length);
+    return length;
+}
+
+bool append_header(Headers& headers, const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown == nullptr) return false;
+    headers.release();
+    headers.reset(grown);
+    return true;
+}
+
+struct Answer {
+    long status = 0;
+    Bytes body;
+};
+
+// Sends one request; nothing when no whole answer within the limits arrived.
+std::optional<Answer> exchange(const Config& config, std::string_view path,
+                               std::optional<std::string_view> token, const std::string* post,
+                               std::size_t body_limit) {
+    static CurlInit init;
+
+    Easy easy(curl_easy_init());
+    if (!easy) return std::nullopt;
+    CURL* h = easy.get();
+
+    std::string url = config.base_url;
+    url.append(path);
+
+    Headers headers;
+    bool ok = append_header(headers, "X-Vorn-Version: " + std::string(launcher_version));
+    if (token) ok = ok && append_header(headers, "Authorization: Bearer " + std::string(*token));
+    if (post) {
+        ok = ok && append_header(headers, "Content-Type: application/json; charset=utf-8");
+        // No "Expect: 100-continue" round trip for larger bodies.
+        ok = ok && append_header(headers, "Expect:");
+    }
+    if (!ok) return std::nullopt;
+
+    curl_blob roots{const_cast<char*>(config.ca_roots.data()), config.ca_roots.size(),
+                    CURL_BLOB_NOCOPY};
+    Body body{{}, body_limit};
+
+    bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+               // Connect directly: the environment decides nothing about where requests go.
+               curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+               // Only the built-in roots: no default bundle file or folder is read.
+               curl_easy_setopt(h, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                                static_cast<long>(config.time_limit.count())) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(body_limit)) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+    if (post) {
+        set = set && curl_easy_setopt(h, CURLOPT_POST, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(post->size())) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_POSTFIELDS, post->data()) == CURLE_OK;
+    }
+    if (!set || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+
+    Answer answer;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK)
+        return std::nullopt;
+    answer.body = std::move(body.bytes);
+    return answer;
+}
+
+bool success(long status) {
+    return status >= 200 && status <= 299;
+}
+
+}  // namespace
+
+std::string api_base_url(const Config& config) {
+    return config.base_url;
+}
+
+Result<Bytes, ApiError> api_get_bytes(const Config& config, std::string_view path,
+                                      std::optional<std::string_view> token) {
+    auto answer = exchange(config, path, token, nullptr, get_body_limit);
+    if (!answer) return fail(api_error::Unreachable{});
+    if (!success(answer->status))
+        return fail(api_error::Refused{server_error_message(as_text(answer->body))});
+    return std::move(answer->body);
+}
+
+Result<Bytes, ApiError> api_get_bytes(std::string_view path,
+                                      std::optional<std::string_view> token) {
+    return api_get_bytes(built_in_config(), path, token);
+}
+
+Result<Json, ApiError> api_post_json(const Config& config, std::string_view path,
+                                     std::optional<std::string_view> token, Json body) {
+    // Two spaces a level, one member a line, members in insertion order.
+    const std::string text = body.dump(2, ' ', false, Json::error_handler_t::replace);
+    auto answer = exchange(config, path, token, &text, post_body_limit);
+    if (!answer) return fail(api_error::Unreachable{});
+    std::string_view received = as_text(answer->body);
+    if (!success(answer->status)) return fail(api_error::Refused{server_error_message(received)});
+    return read_json(received).value_or(Json());
+}
+
+Result<Json, ApiError> api_post_json(std::string_view path, std::optional<std::string_view> token,
+                                     Json body) {
+    return api_post_json(built_in_config(), path, token, std::move(body));
+}
+
+std::string server_error_message(std::string_view body) {
+    if (auto value = read_json(body); value && value->is_object()) {
+        auto error = value->find("error");
+        if (error != value->end() && error->is_string()) return error->get<std::string>();
+    }
+    return std::string(messages::server_refused);
+}
+
+}  // namespace vorn::launcher

@@ -1,0 +1,28 @@
+// Strict readers of JSON text: exactly one value, white space around it, nothing after it.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::launcher {
+
+inline std::string_view as_text(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The one JSON value the text holds, objects in the order read; nothing when it holds anything
+// else.
+std::optional<nlohmann::ordered_json> read_json(std::string_view text);
+
+// A record of string fields, given either as an object holding each named member exactly once as
+// a string (other members skipped whatever they hold), or as an array of exactly that many
+// strings in the order of the names. The values come back in the order of the names.
+std::optional<std::vector<std::string>> read_string_record(std::string_view text,
+                                                           std::span<const std::string_view> names);
+
+}  // namespace vorn::launcher
