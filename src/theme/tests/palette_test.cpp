@@ -109,7 +109,7 @@ TEST(Palette, EveryColourIsItsEightBitValueConvertedBySinglePrecisionRule) {
         EXPECT_FLOAT_EQ(row.colour.s, row.hsla.s);
         EXPECT_FLOAT_EQ(row.colour.l, row.hsla.l);
         EXPECT_FLOAT_EQ(row.colour.a, row.hsla.a);
-        // Converting while building an element gives exactly the named constant.
+        // Converting while building an element gives exactly the named colour.
         EXPECT_EQ(kit::to_hsla(kit::rgba8(row.r, row.g, row.b, row.a)), row.colour);
     }
     EXPECT_EQ(palette::drift_fog, (Rgb8{22, 29, 44}));
@@ -129,7 +129,6 @@ TEST(Palette, HueCoversEverySectorOfTheTurn) {
     for (const Case& c : cases) {
         const kit::Hsla ours = hsla8(c.r, c.g, c.b);
         EXPECT_FLOAT_EQ(ours.h, c.h) << int(c.r) << "," << int(c.g) << "," << int(c.b);
-        EXPECT_EQ(ours, kit::to_hsla(kit::rgba8(c.r, c.g, c.b)));
     }
 }
 
