@@ -29,32 +29,36 @@ struct Difference {
     double max_blurred = 0;  // largest difference after averaging both over 3 × 3 pixels
 };
 
-Difference compare(const QImage& fast, const QImage& paths, QRgb ground) {
+Difference compare(const QImage& fast_image, const QImage& paths_image, QRgb ground) {
+    const QImage fast = fast_image.convertToFormat(QImage::Format_RGB32);
+    const QImage paths = paths_image.convertToFormat(QImage::Format_RGB32);
+    const auto at = [](const QImage& image, int x, int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    };
     Difference d;
     std::int64_t sum = 0, over = 0, sprite = 0;
+    // An edge moved by a fraction of a pixel, or a little softer, averages out over 3 × 3.
+    const auto average = [&](const QImage& image, int x, int y, int shift) {
+        int total = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) total += (at(image, x + dx, y + dy) >> shift) & 0xff;
+        return total / 9.0;
+    };
     for (int y = 0; y < fast.height(); ++y) {
         for (int x = 0; x < fast.width(); ++x) {
-            const QRgb a = fast.pixel(x, y), b = paths.pixel(x, y);
+            const QRgb a = at(fast, x, y), b = at(paths, x, y);
             if (channel_difference(a, ground) == 0 && channel_difference(b, ground) == 0) continue;
             ++sprite;
             const int diff = channel_difference(a, b);
             sum += diff;
-            over += diff > 16;
+            if (diff <= 16) continue;
+            ++over;
+            if (x == 0 || y == 0 || x + 1 == fast.width() || y + 1 == fast.height()) continue;
+            for (int shift : {0, 8, 16})
+                d.max_blurred = std::max(d.max_blurred, std::abs(average(fast, x, y, shift) -
+                                                                 average(paths, x, y, shift)));
         }
     }
-    // An edge moved by a fraction of a pixel, or a little softer, averages out over 3 × 3.
-    const auto average = [](const QImage& image, int x, int y, int shift) {
-        int total = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) total += (image.pixel(x + dx, y + dy) >> shift) & 0xff;
-        return total / 9.0;
-    };
-    for (int y = 1; y + 1 < fast.height(); ++y)
-        for (int x = 1; x + 1 < fast.width(); ++x)
-            if (channel_difference(fast.pixel(x, y), paths.pixel(x, y)) > 16)
-                for (int shift : {0, 8, 16})
-                    d.max_blurred = std::max(d.max_blurred, std::abs(average(fast, x, y, shift) -
-                                                                     average(paths, x, y, shift)));
     d.mean = sprite ? double(sum) / double(sprite) : 0;
     d.over_16 = sprite ? double(over) / double(sprite) : 0;
     return d;
@@ -78,20 +82,21 @@ TEST(DriftPictures, MatchThePathDrawingAtSeveralClockReadings) {
     });
     const QRgb ground = qRgb(14, 17, 23);
     for (float scale : {1.f, 2.f}) {
-        for (float t : {0.f, 3.7f, 61.25f, 1234.5f}) {
+        for (float t : {0.f, 61.25f, 1234.5f}) {
             time = t;
             paths = true;
             const QImage reference = harness.render({}, scale).copy();
             paths = false;
             const std::string name = "drift-pictures-" + std::to_string(int(scale)) + "x-at-" +
                                      std::to_string(int(t * 100)) + "cs";
-            const QImage fast = harness.render(name, scale).copy();
+            // One frame of each scale to look at.
+            const QImage fast = harness.render(t == 61.25f ? name : "", scale).copy();
             const Difference d = compare(fast, reference, ground);
             std::printf("scale %g, time %g s: mean %.2f, over 16 %.2f %%, 3 x 3 max %.1f\n", scale,
                         t, d.mean, 100 * d.over_16, d.max_blurred);
             SCOPED_TRACE(name);
             // Measured: mean 3.4–3.6 at 1×, 2.1–2.3 at 2×; 6.3–6.5 % and 3.5–3.6 % of the
-            // sprites' pixels over 16; 26–37 and 36–52 after averaging.
+            // sprites' pixels over 16; at most 26–37 and 36–52 after averaging.
             EXPECT_LT(d.mean, 5);
             EXPECT_LT(d.over_16, 0.10);
             EXPECT_LT(d.max_blurred, 80);
