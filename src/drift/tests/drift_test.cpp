@@ -79,18 +79,21 @@ TEST_F(DriftTest, TimerAdvancesTheClockOnlyWhileTheWindowIsActive) {
     kit::run_until([] { return false; }, 50ms);
     harness_.window().set_active_for_testing(false);
     drift_->update(app_, [](Drift& d, kit::Context<Drift>&) { d.time = 0; });
-    const std::uint64_t frames = harness_.window().frame_count();
-    // Several ticks' worth of waiting: the clock stays and nothing is redrawn for it.
+    // Several ticks' worth of waiting: the clock stays.
     kit::run_until([] { return false; }, 200ms);
     EXPECT_EQ(time(), 0);
     harness_.window().set_active_for_testing(true);
     const kit::Instant active = kit::Clock::now();
     EXPECT_TRUE(kit::run_until([&] { return time() > 0.05f; }, 5s));
-    // The clock never runs ahead of real time (the first tick counts from the last inactive
-    // one, at most one interval earlier).
+    // The clock never runs ahead of real time by more than one capped step (the first tick
+    // counts from the last tick, which a busy machine may have delayed).
     const std::chrono::duration<float> real = kit::Clock::now() - active;
-    EXPECT_LE(time(), real.count() + 0.034f);
-    EXPECT_GT(harness_.window().frame_count(), frames);
+    EXPECT_LE(time(), real.count() + drift_max_step);
+    // Each tick redraws the window showing the Drift.
+    const std::uint64_t frames = harness_.window().frame_count();
+    const float now = time();
+    EXPECT_TRUE(kit::run_until([&] { return time() > now + 0.05f; }, 5s));
+    EXPECT_TRUE(kit::run_until([&] { return harness_.window().frame_count() > frames; }, 5s));
 }
 
 QImage drift_frame(kit::Harness& harness, std::string_view name = {}) {
