@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/host.h"
 #include "core/messages.h"
 #include "tls_stub.h"
 
@@ -233,6 +234,12 @@ TEST(ApiClient, GivesUpWhenTheServerStalls) {
     EXPECT_EQ(describe(api_get_bytes(config_for(server, 300ms), "/g", std::nullopt)),
               "unreachable");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(ApiClient, TheProgramsHostGivesEveryRequestSixtySeconds) {
+    // Tests pass shorter limits of their own; GivesUpWhenTheServerStalls shows the client keeps
+    // to whichever limit its configuration carries.
+    EXPECT_EQ(Host::process().config->time_limit, 60s);
 }
 
 TEST(ApiClient, BuiltInAddressIsHttpsAndNeverResolves) {
