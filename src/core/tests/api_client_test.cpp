@@ -134,6 +134,8 @@ TEST(ApiClient, JudgesStatusAndBody) {
         return TlsStub::answer(status, body).bytes;
     };
     const std::string raw_bytes("raw\0\xff bytes", 11);
+    // Nesting deep enough to overflow a reader that recurses; the members that matter follow it.
+    const std::string deep = "{\"x\":" + std::string(100'000, '[') + std::string(100'000, ']');
     const Case cases[] = {
         {"404 error text", false, answer(404, R"({"error":"No such edition."})"),
          "refused No such edition."},
@@ -152,6 +154,8 @@ TEST(ApiClient, JudgesStatusAndBody) {
         {"post trailing", true, answer(200, R"({"session":"s"} x)"), "json null"},
         {"post keeps order", true, answer(201, " {\"z\":1,\"a\":[2]}\n"),
          R"(json {"z":1,"a":[2]})"},
+        {"deep error answer", false, answer(404, deep + R"(,"error":"e"})"), refused_fixed},
+        {"deep sign-in answer", true, answer(200, deep + R"(,"session":"s"})"), "json null"},
         {"not http", false, "nonsense\r\n\r\n", "unreachable"},
         {"closed at once", true, "", "unreachable"},
         {"body cut short", false,

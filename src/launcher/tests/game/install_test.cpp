@@ -151,7 +151,8 @@ TEST_F(InstallTest, SecondStartWhileAJobRunsOnTheFolderIsRefused) {
     install(edition);
     files[2].content = "new voice";
     publish(edition, "1.1", 2, files);
-    fault(R"({"path":"/api/releases/game/)" + edition + R"(/chunks/*","delayMs":400,"times":1})");
+    // The first job must outlast a whole update check, also on a loaded machine.
+    fault(R"({"path":"/api/releases/game/)" + edition + R"(/chunks/*","delayMs":4000,"times":1})");
 
     LauncherRig rig(host(), session());
     rig.act([&](Launcher& l, kit::Window&, auto&) {
