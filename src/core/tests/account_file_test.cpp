@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
+#include "bounded_run.h"
 #include "core/messages.h"
+#include "core/remembered_edition.h"
 #include "fake_env.h"
 #include "temp_dir.h"
 
@@ -148,6 +152,65 @@ TEST_F(AccountFile, ReaderIsStrict) {
     }
     fs::remove(account);
     EXPECT_FALSE(read_saved_account(env));
+}
+
+// What can stand at the name of a small file instead of the file.
+struct Hostile {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& scratch)> make;
+};
+
+const Hostile hostile_files[] = {
+    {"FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0644); }},
+    {"link to /dev/zero",
+     [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }},
+    {"sparse file of 1 GiB",
+     [](const fs::path& at, const fs::path&) {
+         spit(at, "");
+         fs::resize_file(at, 1u << 30);
+     }},
+    {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+    {"link to a good copy",
+     [](const fs::path& at, const fs::path& scratch) {
+         spit(scratch / "copy", R"({"username":"u","device":"d"})");
+         spit(scratch / "edition", "beta");
+         fs::create_symlink(scratch / (at.filename() == "edition.txt" ? "edition" : "copy"), at);
+     }},
+};
+
+TEST_F(AccountFile, WhatIsNotASmallRegularFileReadsAsMissingAtOnce) {
+    for (const Hostile& hostile : hostile_files) {
+        SCOPED_TRACE(hostile.name);
+        fs::remove_all(temp.path() / "deep");
+        fs::create_directories(data);
+        hostile.make(account, temp.path() / "deep");
+        hostile.make(data / "edition.txt", temp.path() / "deep");
+        EXPECT_TRUE(test_support::bounded_run(
+            [&] { return !read_saved_account(env) && !read_remembered_edition(env); }));
+    }
+}
+
+TEST_F(AccountFile, WritesReplaceALinkNeverItsTarget) {
+    const fs::path outside = temp.path() / "outside";
+    for (const char* name : {"account.json", "edition.txt"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(temp.path() / "deep");
+        fs::create_directories(data);
+        spit(outside, "keep me");
+        fs::permissions(outside, fs::perms(0644));
+        fs::create_symlink(outside, data / name);
+
+        ASSERT_TRUE(accept_sign_in(Json::parse(R"({"session":"s","device":"d"})"), "u", "", env));
+        remember_edition("beta", env);
+        EXPECT_EQ(slurp(outside), "keep me");
+        EXPECT_EQ(mode_of(outside), 0644u);
+        EXPECT_FALSE(fs::is_symlink(data / name));
+        EXPECT_EQ(read_saved_account(env), (Kept{"u", "d"}));
+        EXPECT_EQ(read_remembered_edition(env), "beta");
+        EXPECT_EQ(mode_of(account), 0600u);
+    }
+    // Nothing is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
 }
 
 TEST_F(AccountFile, ForgetRemovesOnlyTheAccountFile) {
