@@ -204,9 +204,18 @@ Result<void, Io> remove_tree_at(int parent, const char* name) {
 }
 
 Result<Fd, Io> lock_file(const std::filesystem::path& path) {
-    Fd fd(retry_interrupted([&] {
-        return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    }));
+    const auto open = [&] {
+        return Fd(retry_interrupted([&] {
+            return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+        }));
+    };
+    Fd fd = open();
+    // A link at the name is an obstacle to remove, never a file to lock.
+    if (!fd && errno == ELOOP) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
+        fd = open();
+    }
     if (!fd) return fail(Io::from_errno(errno));
     if (retry_interrupted([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
         return fail(Io::from_errno(errno));

@@ -89,8 +89,9 @@ private:
 // link; nothing there is fine.
 Result<void, Io> remove_tree_at(int parent, const char* name);
 
-// Holds an exclusive advisory lock on the file at path (created if missing, never through a
-// link) until dropped; waits while another holds it, in this process or another.
+// Holds an exclusive advisory lock on the file at path (created if missing; a link there is
+// removed, never followed) until dropped; waits while another holds it, in this process or
+// another.
 Result<Fd, Io> lock_file(const std::filesystem::path& path);
 
 }  // namespace vorn::update::files

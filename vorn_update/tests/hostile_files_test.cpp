@@ -11,6 +11,7 @@
 
 #include "bounded_run.h"
 #include "release_fixture.h"
+#include "stand_ins.h"
 #include "vorn_update/apply.h"
 #include "vorn_update/plan.h"
 
@@ -21,47 +22,25 @@ using namespace testing;
 
 const Release small = make_release({{"vorn", {"engine"}, true}, {"data/a.pak", {"alpha"}}});
 
-// What can stand at a small file's name instead of the file.
-struct Hostile {
-    const char* name;
-    std::function<void(const fs::path& at, const fs::path& scratch)> make;
-};
-
-const Hostile hostile_files[] = {
-    {"FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0644); }},
-    {"link to /dev/zero",
-     [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }},
-    {"sparse file of 1 GiB",
-     [](const fs::path& at, const fs::path&) {
-         fs::resize_file((write_text(at, ""), at), 1u << 30);
-     }},
-    {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
-    {"link to a good copy",
-     [](const fs::path& at, const fs::path& scratch) {
-         write_text(scratch / "copy.json", write_manifest_json(small.manifest));
-         fs::create_symlink(scratch / "copy.json", at);
-     }},
-};
-
 TEST(HostileInstalledState, ReadsAsNothingInstalledAtOnce) {
-    for (const Hostile& hostile : hostile_files) {
+    for (const test_support::StandIn& hostile : test_support::stand_ins) {
         SCOPED_TRACE(hostile.name);
         Scratch scratch;
         fs::create_directories(scratch.folder());
-        hostile.make(scratch.state(), scratch.root());
+        hostile.make(scratch.state(), write_manifest_json(small.manifest));
         EXPECT_TRUE(
             test_support::bounded_run([&] { return !read_installed_manifest(scratch.folder()); }));
     }
 }
 
 TEST(HostileInstalledState, AnApplyWritesEverythingAndReplacesItByItsOwn) {
-    for (const Hostile& hostile : hostile_files) {
+    for (const test_support::StandIn& hostile : test_support::stand_ins) {
         if (std::string_view(hostile.name) == "folder") continue;  // cannot be renamed over
         SCOPED_TRACE(hostile.name);
         Scratch scratch;
         ChunkServer server(small);
         fs::create_directories(scratch.folder());
-        hostile.make(scratch.state(), scratch.root());
+        hostile.make(scratch.state(), write_manifest_json(small.manifest));
         EXPECT_TRUE(test_support::bounded_run([&] {
             return apply_release(scratch.folder(), small.manifest, false, server.fetch()) &&
                    server.total_calls == 2 && holds_exactly(scratch, small);
@@ -70,18 +49,22 @@ TEST(HostileInstalledState, AnApplyWritesEverythingAndReplacesItByItsOwn) {
     }
 }
 
-TEST(HostileInstalledState, ALinkAtTheNextStateNameIsReplacedNotWrittenThrough) {
-    Scratch scratch;
-    ChunkServer server(small);
-    const fs::path outside = scratch.root() / "outside.txt";
-    write_text(outside, "keep me");
-    fs::create_directories(scratch.folder());
-    fs::create_symlink(outside, scratch.next_state());
+TEST(HostileInstalledState, ALinkAtASiblingNameIsReplacedNotWrittenThrough) {
+    for (const char* extension : {"json.next", "lock"}) {
+        SCOPED_TRACE(extension);
+        Scratch scratch;
+        ChunkServer server(small);
+        const fs::path outside = scratch.root() / "outside.txt";
+        write_text(outside, "keep me");
+        fs::create_directories(scratch.folder());
+        const fs::path sibling = sibling_path(scratch.folder(), extension);
+        fs::create_symlink(outside, sibling);
 
-    ASSERT_TRUE(apply_release(scratch.folder(), small.manifest, false, server.fetch()));
-    EXPECT_TRUE(holds_exactly(scratch, small));
-    EXPECT_EQ(read_all(outside), "keep me");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.next_state())));
+        ASSERT_TRUE(apply_release(scratch.folder(), small.manifest, false, server.fetch()));
+        EXPECT_TRUE(holds_exactly(scratch, small));
+        EXPECT_EQ(read_all(outside), "keep me");
+        EXPECT_FALSE(fs::is_symlink(sibling));
+    }
 }
 
 // An outside folder with its own copy of a folder of the release, reached through a link.

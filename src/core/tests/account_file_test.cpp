@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
-
 #include "bounded_run.h"
 #include "core/messages.h"
 #include "core/remembered_edition.h"
 #include "fake_env.h"
+#include "stand_ins.h"
 #include "temp_dir.h"
 
 namespace vorn::launcher {
@@ -154,37 +153,13 @@ TEST_F(AccountFile, ReaderIsStrict) {
     EXPECT_FALSE(read_saved_account(env));
 }
 
-// What can stand at the name of a small file instead of the file.
-struct Hostile {
-    const char* name;
-    std::function<void(const fs::path& at, const fs::path& scratch)> make;
-};
-
-const Hostile hostile_files[] = {
-    {"FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0644); }},
-    {"link to /dev/zero",
-     [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); }},
-    {"sparse file of 1 GiB",
-     [](const fs::path& at, const fs::path&) {
-         spit(at, "");
-         fs::resize_file(at, 1u << 30);
-     }},
-    {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
-    {"link to a good copy",
-     [](const fs::path& at, const fs::path& scratch) {
-         spit(scratch / "copy", R"({"username":"u","device":"d"})");
-         spit(scratch / "edition", "beta");
-         fs::create_symlink(scratch / (at.filename() == "edition.txt" ? "edition" : "copy"), at);
-     }},
-};
-
 TEST_F(AccountFile, WhatIsNotASmallRegularFileReadsAsMissingAtOnce) {
-    for (const Hostile& hostile : hostile_files) {
+    for (const test_support::StandIn& hostile : test_support::stand_ins) {
         SCOPED_TRACE(hostile.name);
         fs::remove_all(temp.path() / "deep");
         fs::create_directories(data);
-        hostile.make(account, temp.path() / "deep");
-        hostile.make(data / "edition.txt", temp.path() / "deep");
+        hostile.make(account, R"({"username":"u","device":"d"})");
+        hostile.make(data / "edition.txt", "beta");
         EXPECT_TRUE(test_support::bounded_run(
             [&] { return !read_saved_account(env) && !read_remembered_edition(env); }));
     }
