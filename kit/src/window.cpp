@@ -247,6 +247,7 @@ void Window::draw_frame(QPainter& painter, Size size) {
     f.svg_rasters.end_frame();
     f.quad_rasters.end_frame();
     f.scaled_images.end_frame();
+    f.kept_pictures.end_frame();
     app_->text_system().end_frame();
     end_input_frame();
     ++frame_count_;

@@ -85,6 +85,12 @@ struct Window::Impl {
         QImage image;
     };
     FrameKept<ScaledImage> scaled_images;
+    struct KeptPicture {
+        Bounds bounds;
+        float scale;
+        std::shared_ptr<const QImage> image;
+    };
+    FrameKept<KeptPicture> kept_pictures;
 
     void show(const WindowOptions& options);
     void hide();

@@ -36,6 +36,8 @@ namespace kit {
 
 class AnyView;
 class Image;
+class Picture;
+struct Transform;
 class ShapedLine;
 struct InputState;
 
@@ -220,6 +222,21 @@ public:
     void paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, float rotation_radians = 0);
     void paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit);
     QPainter& painter();
+    // Device pixels per logical pixel of the surface being painted now.
+    float paint_scale() const;
+
+    // Pictures (picture.h). Inside `draw` the painting primitives paint into a new transparent
+    // picture of `size` logical pixels (rounded up to whole device pixels) at `scale` device
+    // pixels each, its top-left corner at (0, 0), without this frame's clip or opacity.
+    Picture record_picture(Size size, float scale, const std::function<void()>& draw);
+    // The picture at its logical size, its top-left corner at `origin`.
+    void paint_picture(const Picture& picture, Point origin);
+    // The picture under `transform` (picture to window coordinates), sampled smoothly: the
+    // picture's own antialiased edges are the edges drawn.
+    void paint_picture(const Picture& picture, const Transform& transform);
+    // What `draw` paints over `bounds`, drawn into a picture kept under `id` while it is used
+    // every frame at the same size and scale, and shown from there (see `cached`).
+    void paint_kept_picture(const ElementId& id, Bounds bounds, const std::function<void()>& draw);
 
     // Entities read or changed while drawing; a notify of one of them redraws this window.
     void note_entity_access(EntityId id);
