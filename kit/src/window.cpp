@@ -12,6 +12,7 @@
 #include "kit/text_system.h"
 #include "input_state.h"
 #include "window_impl.h"
+#include "x11_window.h"
 
 namespace kit {
 
@@ -63,6 +64,8 @@ void Window::Impl::show(const WindowOptions& options) {
         }
     }
     backing->resize(size);
+    platform->create();
+    x11_set_window_class(*platform, options.app_id);
     if (options.show) platform->show();
     if (options.show && options.focus) platform->requestActivate();
 }

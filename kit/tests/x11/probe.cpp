@@ -54,9 +54,11 @@ int main() {
     app.bind_keys({{"secondary-a", probe::SelectAll{}, "Field"},
                    {"secondary-c", probe::Copy{}, "Field"},
                    {"secondary-v", probe::Paste{}, "Field"}});
-    return app.run([](kit::App& app) {
+    int status = 0;
+    app.run([&status](kit::App& app) {
         kit::WindowOptions options;
         options.title = "kit-probe";
+        options.app_id = "org.example.kit-probe";
         options.size = {320, 140};
         options.resizable = false;
         options.decorations = kit::WindowDecorations::Client;
@@ -67,6 +69,7 @@ int main() {
         });
         if (!window) {
             std::fprintf(stderr, "kit-probe: %s\n", window.error().message.c_str());
+            status = 1;
             app.quit();
             return;
         }
@@ -81,4 +84,5 @@ int main() {
             return false;
         }).detach();
     });
+    return status;
 }

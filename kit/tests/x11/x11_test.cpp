@@ -1,6 +1,7 @@
 // The real event path under an X server: Xvfb and openbox are started here, the probe program
-// is typed into with xdotool, its clipboard read and written with xclip, and its window moved
-// by a drag on its strip. Skipped only when Xvfb cannot start.
+// is typed into with xdotool, its clipboard read and written with xclip, its window moved by a
+// drag on its strip and its class read with xprop. Skipped only when Xvfb cannot start. A
+// display that no server answers is tried without one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -184,6 +185,10 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     }, 10s)) << "the probe did not take the focus";
     close(out[0]);
 
+    // The desktop groups the window by its class: the application id, not the program's name.
+    EXPECT_EQ(trim(run({"xprop", "-id", id, "WM_CLASS"}).out),
+              R"(WM_CLASS(STRING) = "org.example.kit-probe", "org.example.kit-probe")");
+
     // Typed keys reach the text input; the bound keys select and copy.
     run({"xdotool", "type", "--delay", "15", "Hello kit"});
     run({"xdotool", "key", "--delay", "15", "ctrl+a", "ctrl+c"});
@@ -214,6 +219,16 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
         eventually(moved, 1s);
     }
     EXPECT_TRUE(moved()) << "the window stayed at " << before->x << "," << before->y;
+}
+
+// A display that is named but answers nothing: opening the window fails as a value, with X's
+// reason, instead of Qt aborting the process.
+TEST(NoX, UnreachableDisplayIsAnErrorValue) {
+    const Ran r = run({"env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", "DISPLAY=:9999", "sh", "-c",
+                       "exec \"$0\" 2>&1", KIT_X11_PROBE},
+                      {}, true, 10s);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("kit-probe: could not connect to display :9999"), std::string::npos) << r.out;
 }
 
 }  // namespace
