@@ -1,0 +1,11 @@
+// Until the recovery-code screen is drawn, its place in the frame stays empty.
+#include "kit/div.h"
+#include "views/screens.h"
+
+namespace vorn::views {
+
+kit::AnyElement render_recovery_code(launcher::Launcher&, kit::Window&, LauncherContext&) {
+    return kit::div().size_full();
+}
+
+}  // namespace vorn::views
