@@ -60,7 +60,9 @@ void Window::Impl::show(const WindowOptions& options) {
     if (options.centered) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            platform->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
+            // QRect::center() rounds an even width down a pixel: centre by the free space.
+            platform->setPosition(area.x() + (area.width() - size.width()) / 2,
+                                  area.y() + (area.height() - size.height()) / 2);
         }
     }
     backing->resize(size);

@@ -150,7 +150,9 @@ TEST_F(Startup, BindsTheKeysInOrder) {
         EXPECT_EQ(bindings[i].action().name(), expected[i].action);
         const auto& predicate = bindings[i].predicate();
         ASSERT_EQ(predicate.has_value(), expected[i].context.has_value());
-        if (predicate) EXPECT_EQ(predicate->context(), *expected[i].context);
+        if (predicate) {
+            EXPECT_EQ(predicate->context(), *expected[i].context);
+        }
     }
     // "secondary" is Control here, "cmd" the Super key.
     EXPECT_TRUE(bindings[8].keystroke().modifiers.control);
