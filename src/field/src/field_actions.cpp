@@ -13,9 +13,8 @@ namespace {
 // A handler that runs the field's own operation for action A.
 template <class A, auto op>
 void on(kit::Div& root, kit::Context<Field>& cx) {
-    root.on_action<A>([weak = cx.weak_entity()](const A&, kit::Window&, kit::App& app) {
-        weak.update(app, [](Field& f, kit::Context<Field>& fcx) { (f.*op)(fcx); });
-    });
+    root.on_action<A>(cx.listener(
+        [](Field& f, const A&, kit::Window&, kit::Context<Field>& fcx) { (f.*op)(fcx); }));
 }
 
 }  // namespace
@@ -31,9 +30,8 @@ void handle_field_actions(kit::Div& root, kit::Context<Field>& cx) {
     on<field::Home, &Field::home>(root, cx);
     on<field::End, &Field::end>(root, cx);
     root.on_action<field::ShowCharacterPalette>(
-        [weak = cx.weak_entity()](const field::ShowCharacterPalette&, kit::Window& w, kit::App&) {
-            if (weak.alive()) w.show_character_palette();
-        });
+        cx.listener([](Field&, const field::ShowCharacterPalette&, kit::Window& w,
+                       kit::Context<Field>&) { w.show_character_palette(); }));
     on<field::Paste, &Field::paste>(root, cx);
     on<field::Cut, &Field::cut>(root, cx);
     on<field::Copy, &Field::copy>(root, cx);
