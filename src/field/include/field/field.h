@@ -28,9 +28,10 @@ using SharedString = std::shared_ptr<const std::string>;
 // How long the caret stays in each phase of its blink.
 inline constexpr std::chrono::milliseconds kCursorBlinkInterval{530};
 
-// The most clipboard text a paste takes: a longer text is outside input no account needs, and
-// shaping it on every frame would stall the window.
-inline constexpr std::size_t kMaxPasteBytes = 16 * 1024;
+// The most clipboard text a paste takes: a longer text is outside input that no username,
+// password or recovery code needs, and its line is shaped again on every frame (in time that
+// grows faster than its length: 4 KiB takes tens of milliseconds).
+inline constexpr std::size_t kMaxPasteBytes = 1024;
 
 struct Field {
     // Offsets in selected_range and marked_range are bytes of content, on character boundaries.
