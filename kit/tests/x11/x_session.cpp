@@ -124,7 +124,7 @@ std::string XSession::start(int width, int height) {
     if (pipe(fd) != 0) return "no pipe";
     xvfb_ =
         spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten", "tcp"});
     close(fd[1]);
     std::string number;
     pollfd p{fd[0], POLLIN, 0};

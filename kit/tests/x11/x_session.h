@@ -43,7 +43,7 @@ std::optional<Geometry> window_geometry(const std::string& id);
 // The one visible window whose title matches `pattern` (a regular expression), or empty.
 std::string find_window(const std::string& pattern);
 
-// Xvfb and openbox for the length of a test. DISPLAY is set for this process and its children,
+// Xvfb (black root window) and openbox for the length of a test. DISPLAY is set for this process and its children,
 // QT_QPA_PLATFORM and WAYLAND_DISPLAY unset.
 class XSession {
 public:
