@@ -27,7 +27,8 @@ using namespace kit::x11_testing;
 using Clock = std::chrono::steady_clock;
 
 // Walks the top-level windows and their children (openbox puts each client in a frame).
-std::optional<xcb_window_t> find_named(xcb_connection_t* c, xcb_window_t root, const std::string& name) {
+std::optional<xcb_window_t> find_named(xcb_connection_t* c, xcb_window_t root,
+                                       const std::string& name) {
     std::vector<xcb_window_t> todo{root};
     for (int depth = 0; depth < 3 && !todo.empty(); ++depth) {
         std::vector<xcb_window_t> next;
@@ -37,10 +38,12 @@ std::optional<xcb_window_t> find_named(xcb_connection_t* c, xcb_window_t root, c
             const xcb_window_t* kids = xcb_query_tree_children(tree);
             for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
                 xcb_get_property_reply_t* p = xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+                    c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
+                    nullptr);
                 const bool match =
-                    p && std::string(static_cast<const char*>(xcb_get_property_value(p)),
-                                     static_cast<std::size_t>(xcb_get_property_value_length(p))) == name;
+                    p &&
+                    std::string(static_cast<const char*>(xcb_get_property_value(p)),
+                                static_cast<std::size_t>(xcb_get_property_value_length(p))) == name;
                 std::free(p);
                 if (match) {
                     std::free(tree);
@@ -57,12 +60,13 @@ std::optional<xcb_window_t> find_named(xcb_connection_t* c, xcb_window_t root, c
 
 // The pixel at the window's centre, once it is viewable; none before.
 std::optional<std::uint32_t> centre_pixel(xcb_connection_t* c, xcb_window_t w) {
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
     const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(a);
     if (!viewable) return std::nullopt;
-    xcb_get_image_reply_t* img =
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 480, 300, 1, 1, ~0u), nullptr);
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 480, 300, 1, 1, ~0u), nullptr);
     if (!img || xcb_get_image_data_length(img) < 4) {
         std::free(img);
         return std::nullopt;
@@ -128,7 +132,8 @@ double median(std::vector<double> v) {
 
 void print_row(const char* what, std::vector<double> v, const char* unit) {
     std::sort(v.begin(), v.end());
-    std::printf("%-28s min %8.2f  median %8.2f  max %8.2f %s\n", what, v.front(), median(v), v.back(), unit);
+    std::printf("%-28s min %8.2f  median %8.2f  max %8.2f %s\n", what, v.front(), median(v),
+                v.back(), unit);
 }
 
 // Share of one core over `seconds`.
@@ -153,7 +158,8 @@ int main(int argc, char** argv) {
     if (xcb_connection_has_error(c)) return 1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
-    const std::vector<std::string> launcher = {RUN_ISOLATED, "--hold-port", "8443", "--", LAUNCHER_DEV};
+    const std::vector<std::string> launcher = {RUN_ISOLATED, "--hold-port", "8443", "--",
+                                               LAUNCHER_DEV};
     const std::vector<std::string> minimal = {RUN_ISOLATED, "--", MINIMAL_QT_WINDOW};
 
     // Interleaved, so that the machine's load falls on both alike.
@@ -193,7 +199,8 @@ int main(int argc, char** argv) {
     stop(l.pid);
     std::printf("CPU over 10 s, splash, window active:   %5.2f %% of one core\n", active);
     std::printf("CPU over 10 s, splash, window inactive: %5.2f %% of one core\n", inactive);
-    std::printf("Resident memory: %.1f MiB (peak %.1f MiB)\n", double(rss) / 1024, double(hwm) / 1024);
+    std::printf("Resident memory: %.1f MiB (peak %.1f MiB)\n", double(rss) / 1024,
+                double(hwm) / 1024);
     xcb_disconnect(c);
     return 0;
 }

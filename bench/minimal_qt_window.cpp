@@ -8,7 +8,9 @@ namespace {
 
 class Plain final : public QRasterWindow {
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(14, 17, 23)); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), QColor(14, 17, 23));
+    }
 };
 
 }  // namespace

@@ -48,12 +48,9 @@ kit::Div window_buttons(kit::Window& window) {
 
 }  // namespace
 
-kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
-                                       LauncherContext& cx) {
-    kit::AnyElement content = screen_content(launcher, window, cx);
-    // The progress texts stay current without a timer while a job runs.
-    if (busy_at_home(launcher)) window.request_animation_frame();
-
+kit::AnyElement render_frame(const Launcher& launcher, kit::Window& window, kit::App& app,
+                             kit::AnyElement content) {
+    (void)launcher;
     return kit::div()
         .size_full()
         .relative()
@@ -68,8 +65,16 @@ kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
         // DRIFT: the Drift's view goes here once the animated background lands.
         .child(kit::div().size_full().child(std::move(content)))
         .when(window.decorations() == kit::WindowDecorations::Client, [&](kit::Div& frame) {
-            frame.child(render_drag_strip(window, cx)).child(window_buttons(window));
+            frame.child(render_drag_strip(window, app)).child(window_buttons(window));
         });
+}
+
+kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
+                                       LauncherContext& cx) {
+    kit::AnyElement content = screen_content(launcher, window, cx);
+    // The progress texts stay current without a timer while a job runs.
+    if (busy_at_home(launcher)) window.request_animation_frame();
+    return render_frame(launcher, window, cx, std::move(content));
 }
 
 }  // namespace vorn::views

@@ -1,0 +1,106 @@
+// The window frame drawn headless and probed: where the strip and the buttons lie, what the
+// platform's decorations and controls change, the buttons' glyphs and hover colours, and the
+// per-frame redraw while an install runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "frame_fixture.h"
+#include "views/window_button.h"
+
+namespace vorn::views {
+namespace {
+
+using testing::FrameRig;
+namespace screen = launcher::screen;
+namespace game_state = launcher::game_state;
+
+kit::Bounds box(float x, float y, float w, float h) {
+    return {{x, y}, {w, h}};
+}
+
+void expect_bounds(const std::optional<kit::Bounds>& got, kit::Bounds want, const char* what) {
+    ASSERT_TRUE(got) << what << " is not drawn";
+    EXPECT_EQ(got->origin.x, want.origin.x) << what;
+    EXPECT_EQ(got->origin.y, want.origin.y) << what;
+    EXPECT_EQ(got->size.width, want.size.width) << what;
+    EXPECT_EQ(got->size.height, want.size.height) << what;
+}
+
+launcher::Screen busy_home(kit::App& app) {
+    return screen::Home{
+        std::make_shared<const launcher::Session>(),
+        game_state::Busy{"INSTALLING", 1000, std::make_shared<std::atomic<std::uint64_t>>(0),
+                         app.now()}};
+}
+
+TEST(Frame, TheStripAndTheButtonsShareTheTopEdge) {
+    FrameRig rig(screen::Door{});
+    rig.render("frame-door");
+    expect_bounds(rig.harness().bounds("move-strip"), box(0, 0, 868, 36), "the strip");
+    expect_bounds(rig.harness().bounds("minimize"), box(868, 0, 46, 36), "minimise");
+    expect_bounds(rig.harness().bounds("close"), box(914, 0, 46, 36), "close");
+}
+
+TEST(Frame, WithoutMinimisingOnlyCloseAndTheStripStillEndsShort) {
+    kit::WindowOptions options = FrameRig::client_side();
+    options.minimizable = false;
+    FrameRig rig(screen::Door{}, options);
+    rig.render();
+    expect_bounds(rig.harness().bounds("move-strip"), box(0, 0, 868, 36), "the strip");
+    EXPECT_FALSE(rig.harness().bounds("minimize"));
+    expect_bounds(rig.harness().bounds("close"), box(914, 0, 46, 36), "close");
+}
+
+TEST(Frame, ServerSideDecorationsLeaveOutTheTitleBar) {
+    FrameRig rig(screen::Door{}, kit::WindowOptions{});
+    rig.render();
+    EXPECT_FALSE(rig.harness().bounds("move-strip"));
+    EXPECT_FALSE(rig.harness().bounds("minimize"));
+    EXPECT_FALSE(rig.harness().bounds("close"));
+}
+
+int brightness(kit::Pixel p) {
+    return (p.r + p.g + p.b) / 3;
+}
+
+// The glyphs are white 1.2 px strokes across their 10 px areas: the minimise line at half
+// height (rows 17 and 18 share it), the close diagonals crossing at the centre.
+TEST(Frame, ButtonGlyphs) {
+    FrameRig rig(screen::Door{});
+    rig.render("frame-buttons");
+    const auto at = [&](float x, float y) { return brightness(rig.harness().pixel({x, y})); };
+    for (float x : {886.f, 891.f, 895.f}) {
+        EXPECT_GT(at(x, 17), 140) << x;
+        EXPECT_GT(at(x, 18), 140) << x;
+        EXPECT_LT(at(x, 15), 60) << x;
+        EXPECT_LT(at(x, 20), 60) << x;
+    }
+    EXPECT_LT(at(884, 18), 60) << "the line ends with its area";
+    EXPECT_LT(at(898, 18), 60) << "the line ends with its area";
+    for (float d : {-4.f, -2.f, 0.f, 2.f, 4.f}) {
+        EXPECT_GT(at(937 + d, 18 + d), 170) << d;
+        EXPECT_GT(at(936 - d, 18 + d), 170) << d;
+    }
+    EXPECT_LT(at(937, 14), 60);
+    EXPECT_LT(at(941, 18), 60);
+}
+
+TEST(Frame, RedrawsEveryFrameOnlyWhileBusy) {
+    FrameRig rig(screen::Door{});
+    rig.change([&](launcher::Launcher& l) { l.screen = busy_home(rig.app()); });
+    rig.render();
+    EXPECT_TRUE(rig.window().redraw_pending());
+    rig.render();
+    EXPECT_TRUE(rig.window().redraw_pending());
+    rig.change([](launcher::Launcher& l) {
+        std::get<screen::Home>(l.screen).state = game_state::Ready{};
+    });
+    rig.render();
+    EXPECT_FALSE(rig.window().redraw_pending());
+}
+
+}  // namespace
+}  // namespace vorn::views
