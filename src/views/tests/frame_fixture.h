@@ -2,14 +2,19 @@
 // moves by hand. The Launcher is made as a record, not by its constructor: no job starts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "field/field.h"
 #include "kit/harness.h"
 #include "kit/kit.h"
 #include "launcher/launcher.h"
+#include "theme/fonts.h"
 #include "views/assets.h"
 
 namespace vorn::views::testing {
@@ -19,6 +24,9 @@ public:
     explicit FrameRig(launcher::Screen screen, kit::WindowOptions options = client_side())
         : app_([assets = Assets{}](std::string_view path) { return assets.load(path); }) {
         app_.set_clock([this] { return now_; });
+        std::vector<std::span<const std::uint8_t>> fonts;
+        for (const theme::BuiltinFont& font : theme::builtin_fonts()) fonts.push_back(font.bytes);
+        if (!app_.register_fonts(fonts)) ADD_FAILURE() << "the built-in fonts do not load";
         harness_ = std::make_unique<kit::Harness>(
             app_,
             [&](kit::Window&, kit::App& app) -> kit::AnyView {

@@ -90,6 +90,11 @@ TEST(Frame, ButtonGlyphs) {
 
 TEST(Frame, RedrawsEveryFrameOnlyWhileBusy) {
     FrameRig rig(screen::Door{});
+    rig.render();
+    rig.advance(
+        std::chrono::seconds(1));  // past the screen's fade, which asks for frames of its own
+    rig.render();
+    EXPECT_FALSE(rig.window().redraw_pending()) << "the form at rest";
     rig.change([&](launcher::Launcher& l) { l.screen = busy_home(rig.app()); });
     rig.render();
     EXPECT_TRUE(rig.window().redraw_pending());
