@@ -34,6 +34,7 @@ App::App(AssetSource assets)
         display_error_ = std::move(start.display_error);
     }
     dispatcher_->receiver = new QObject();
+    dispatcher_->clock = [this] { return now(); };
     text_system_ = std::make_unique<TextSystem>();
 }
 
@@ -43,6 +44,7 @@ App::~App() {
         std::lock_guard lock(dispatcher_->mutex);
         delete dispatcher_->receiver;
         dispatcher_->receiver = nullptr;
+        dispatcher_->clock = nullptr;
     }
     background_.reset();
     text_system_.reset();
