@@ -51,6 +51,7 @@ kit::Div window_button(kit::ElementId id, WindowButtonKind kind, WindowAction ac
                                paint_window_button_glyph(kind, bounds, window);
                            })
                    .size(kit::px(10)))
+        .on_mouse_event(kit::stop_event_propagation(kit::MouseButton::Left))
         .on_click([action](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
             app.stop_propagation();
             action(window, app);

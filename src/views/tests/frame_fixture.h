@@ -16,6 +16,7 @@
 #include "launcher/launcher.h"
 #include "theme/fonts.h"
 #include "views/assets.h"
+#include "views/launcher_window.h"
 
 namespace vorn::views::testing {
 
@@ -73,6 +74,45 @@ private:
     kit::App app_;
     kit::Entity<launcher::Launcher> launcher_;
     std::unique_ptr<kit::Harness> harness_;
+};
+
+// The frame around content of the test's own, on the home screen, with a clock moved by hand.
+struct ContentRig {
+    explicit ContentRig(std::function<kit::AnyElement()> content) {
+        app.set_clock([this] { return now; });
+        launcher = app.new_entity<launcher::Launcher>([](kit::Context<launcher::Launcher>&) {
+            launcher::Launcher l;
+            l.screen = launcher::screen::Home{std::make_shared<const launcher::Session>(),
+                                              launcher::game_state::Checking{}};
+            return l;
+        });
+        harness = std::make_unique<kit::Harness>(
+            app,
+            [this, content](kit::Window& w, kit::App& a) -> kit::AnyView {
+                return a.new_entity<Root>([&](kit::Context<Root>&) { return Root{this, content}; });
+            },
+            kit::Size{960, 600}, FrameRig::client_side());
+    }
+    template <class F>
+    void change(F fn) {
+        launcher.update(app, [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
+            fn(l);
+            cx.notify();
+        });
+    }
+
+    struct Root {
+        ContentRig* rig;
+        std::function<kit::AnyElement()> content;
+        kit::AnyElement render(kit::Window& w, kit::Context<Root>& cx) {
+            return render_frame(rig->launcher.read(cx), w, cx, content());
+        }
+    };
+
+    kit::Instant start = kit::Clock::now(), now = start;
+    kit::App app;
+    kit::Entity<launcher::Launcher> launcher;
+    std::unique_ptr<kit::Harness> harness;
 };
 
 }  // namespace vorn::views::testing

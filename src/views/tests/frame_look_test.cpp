@@ -9,11 +9,11 @@
 #include "frame_fixture.h"
 #include "kit/img.h"
 #include "views/images.h"
-#include "views/launcher_window.h"
 
 namespace vorn::views {
 namespace {
 
+using testing::ContentRig;
 using testing::FrameRig;
 namespace screen = launcher::screen;
 namespace game_state = launcher::game_state;
@@ -76,60 +76,30 @@ TEST(FrameLook, ButtonsUnderThePointer) {
     EXPECT_EQ(rig.harness().pixel({920, 5}), close_at_rest);
 }
 
-// A white box as the content, so that its opacity shows.
-struct FadeRig {
-    FadeRig() {
-        app.set_clock([this] { return now; });
-        launcher = app.new_entity<launcher::Launcher>([](kit::Context<launcher::Launcher>&) {
-            launcher::Launcher l;
-            l.screen =
-                screen::Home{std::make_shared<const launcher::Session>(), game_state::Checking{}};
-            return l;
-        });
-        harness = std::make_unique<kit::Harness>(
-            app, [this](kit::Window& w, kit::App& a) -> kit::AnyElement {
-                return render_frame(launcher.read(a), w, a,
-                                    kit::div().size_full().bg(kit::white()));
-            });
-    }
-    int content_white(std::chrono::milliseconds at) {
-        now = start + at;
-        harness->render();
-        return harness->pixel({800, 100}).r;
-    }
-    template <class F>
-    void change(F fn) {
-        launcher.update(app, [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
-            fn(l);
-            cx.notify();
-        });
-    }
-
-    kit::Instant start = kit::Clock::now(), now = start;
-    kit::App app;
-    kit::Entity<launcher::Launcher> launcher;
-    std::unique_ptr<kit::Harness> harness;
-};
-
 TEST(FrameLook, TheScreenFadesInAgainOnlyForANewGeneration) {
-    FadeRig rig;
-    const int hidden = rig.content_white(std::chrono::milliseconds(0));
+    // A white box as the content, so that its opacity shows.
+    ContentRig rig([] { return kit::div().size_full().bg(kit::white()); });
+    const auto content_white = [&](std::chrono::milliseconds at) {
+        rig.now = rig.start + at;
+        rig.harness->render();
+        return rig.harness->pixel({800, 100}).r;
+    };
+    const int hidden = content_white(std::chrono::milliseconds(0));
     EXPECT_LT(hidden, 80) << "opacity 0 at the first frame";
-    EXPECT_NEAR(rig.content_white(std::chrono::milliseconds(130)), hidden + (255 - hidden) * 0.875,
-                3)
+    EXPECT_NEAR(content_white(std::chrono::milliseconds(130)), hidden + (255 - hidden) * 0.875, 3)
         << "ease_out_cubic(0.5) = 0.875";
-    EXPECT_EQ(rig.content_white(std::chrono::milliseconds(300)), 255);
+    EXPECT_EQ(content_white(std::chrono::milliseconds(300)), 255);
 
     rig.change([](launcher::Launcher& l) {
         std::get<screen::Home>(l.screen).state = game_state::Ready{};
     });
-    EXPECT_EQ(rig.content_white(std::chrono::milliseconds(310)), 255)
+    EXPECT_EQ(content_white(std::chrono::milliseconds(310)), 255)
         << "a new GameState keeps the screen";
 
     rig.change([](launcher::Launcher& l) { ++l.generation; });
-    EXPECT_EQ(rig.content_white(std::chrono::milliseconds(320)), hidden)
+    EXPECT_EQ(content_white(std::chrono::milliseconds(320)), hidden)
         << "a new generation fades in again";
-    EXPECT_EQ(rig.content_white(std::chrono::milliseconds(700)), 255);
+    EXPECT_EQ(content_white(std::chrono::milliseconds(700)), 255);
 }
 
 }  // namespace

@@ -88,6 +88,26 @@ TEST(Frame, ButtonGlyphs) {
     EXPECT_LT(at(941, 18), 60);
 }
 
+// The screen's content lies beneath the buttons: a press on a button never reaches it.
+TEST(Frame, APressOnAWindowButtonReachesNothingBeneath) {
+    auto presses = std::make_shared<int>(0);
+    testing::ContentRig rig([presses] {
+        return kit::div().size_full().on_mouse_down(
+            kit::MouseButton::Left,
+            [presses](const kit::MouseDownEvent&, kit::Window&, kit::App&) { ++*presses; });
+    });
+    rig.harness->render();
+    for (kit::Point p : {kit::Point{891, 18}, {937, 18}}) {
+        rig.harness->mouse_down(p);
+        rig.harness->render();
+        rig.harness->mouse_up({p.x, 200});  // released away: no click, the window stays
+        rig.harness->render();
+    }
+    EXPECT_EQ(*presses, 0);
+    rig.harness->mouse_down({600, 300});
+    EXPECT_EQ(*presses, 1) << "the content takes presses elsewhere";
+}
+
 TEST(Frame, RedrawsEveryFrameOnlyWhileBusy) {
     FrameRig rig(screen::Door{});
     rig.render();
