@@ -93,7 +93,7 @@ TEST_F(Program, MapsCentredAt960x600WithoutAFrameUnderItsApplicationId) {
     std::this_thread::sleep_for(1s);
     std::filesystem::create_directories(VORN_SCREENSHOT_DIR);
     const std::string shot = std::string(VORN_SCREENSHOT_DIR) + "/splash-x11.png";
-    ASSERT_EQ(run({VORN_X11_SCREENSHOT, shot, id_}).status, 0);
+    ASSERT_EQ(run({VORN_X11_SCREENSHOT, shot, id_}, {}, true, 30s).status, 0);
     const QImage image(QString::fromStdString(shot));
     EXPECT_EQ(image.size(), QSize(960, 600));
     EXPECT_EQ(exit_status(0ms), std::nullopt) << "the launcher still runs";

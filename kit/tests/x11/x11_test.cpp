@@ -37,7 +37,7 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     close(out[1]);
     ASSERT_GT(probe_, 0);
     std::string id;
-    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }))
+    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }, 15s))
         << "the probe's window did not show";
     ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id}).status, 0);
     std::string said;

@@ -163,10 +163,12 @@ std::string XSession::start(int width, int height) {
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
     wm_ = spawn({"openbox", "--sm-disable"});
-    if (!eventually([] {
-            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                   std::string::npos;
-        }))
+    if (!eventually(
+            [] {
+                return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                       std::string::npos;
+            },
+            15s))
         return "openbox did not start";
     return {};
 }

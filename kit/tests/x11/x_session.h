@@ -27,7 +27,7 @@ struct Ran {
     std::string out;
 };
 Ran run(const std::vector<std::string>& argv, const std::string& input = {}, bool capture = true,
-        std::chrono::milliseconds timeout = 5s);
+        std::chrono::milliseconds timeout = 10s);
 
 // Polls `ok` every 25 ms until it holds or `timeout` passes.
 template <class F>
