@@ -81,7 +81,7 @@ protected:
         argv.insert(argv.end(), names.begin(), names.end());
         run(argv);
     }
-    void type(const std::string& text) { run({"xdotool", "type", "--delay", "80", text}); }
+    void type(const std::string& text) { run({"xdotool", "type", "--delay", "150", text}); }
     void put_clipboard(const std::string& text) {
         run({"xclip", "-i", "-selection", "clipboard"}, text, false);
     }
@@ -114,9 +114,17 @@ protected:
 TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     launch();
     const std::string text = "H\xC3\xA9llo w\xC3\xB6rld \xC3\xB1";  // Héllo wörld ñ
-    type(text);
-    keys({"ctrl+a", "ctrl+c"});
-    EXPECT_EQ(clipboard_becomes(text), text) << "typed text, non-ASCII included";
+    // xdotool types a character the keymap lacks by binding it to a spare key for a moment;
+    // on a loaded machine the program can read that key after the binding is gone and see
+    // nothing. So a lost character is typed again, a few times, from an emptied field.
+    std::string copied;
+    for (int attempt = 0; attempt < 3 && copied != text; ++attempt) {
+        keys({"ctrl+a", "BackSpace"});
+        type(text);
+        keys({"ctrl+a", "ctrl+c"});
+        copied = clipboard_becomes(text);
+    }
+    EXPECT_EQ(copied, text) << "typed text, non-ASCII included";
 
     // Text with CRLF line ends, from another program: each line feed becomes a space.
     put_clipboard("one\r\ntwo\r\n");
