@@ -54,9 +54,7 @@ std::optional<fs::path> make_data_dir(const GetEnv& env) {
 void save_account(const Kept& kept, const GetEnv& env) {
     auto data = make_data_dir(env);
     if (!data) return;
-    Json record = {{"username", kept.username}, {"device", kept.device}};
-    write_file(*data / account_name, record.dump(-1, ' ', false, Json::error_handler_t::replace),
-               0600, /*owner_only=*/true);
+    write_file(*data / account_name, account_file_text(kept), 0600, /*owner_only=*/true);
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
@@ -109,8 +107,17 @@ std::optional<Kept> read_saved_account(const GetEnv& env) {
     if (!data) return std::nullopt;
     auto text = read_file(*data / account_name);
     if (!text) return std::nullopt;
+    return read_account_text(*text);
+}
+
+std::string account_file_text(const Kept& kept) {
+    Json record = {{"username", kept.username}, {"device", kept.device}};
+    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<Kept> read_account_text(std::string_view text) {
     static constexpr std::array<std::string_view, 2> names{"username", "device"};
-    auto fields = read_string_record(*text, names);
+    auto fields = read_string_record(text, names);
     if (!fields) return std::nullopt;
     return Kept{std::move((*fields)[0]), std::move((*fields)[1])};
 }

@@ -31,4 +31,9 @@ std::optional<Kept> read_saved_account(const GetEnv& env = process_env);
 void forget_saved_account(const GetEnv& env = process_env);
 void remember_edition(std::string_view edition, const GetEnv& env = process_env);
 
+// The account file's bytes for kept: compact JSON, "username" first and "device" second.
+std::string account_file_text(const Kept& kept);
+// The record that an account file's bytes hold; none when they hold anything else.
+std::optional<Kept> read_account_text(std::string_view text);
+
 }  // namespace vorn::launcher

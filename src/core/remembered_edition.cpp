@@ -38,8 +38,12 @@ std::optional<std::string> read_remembered_edition(const GetEnv& env) {
     if (!data) return std::nullopt;
     auto text = read_whole_file(*data / "edition.txt");
     if (!text) return std::nullopt;
+    return read_edition_text(*text);
+}
+
+std::optional<std::string> read_edition_text(std::string_view text) {
     // Edition names are ASCII, so bytes that are not UTF-8 never pass the name rule.
-    const std::string_view name = trim_white_space(*text);
+    const std::string_view name = trim_white_space(text);
     if (!update::is_edition_name(name)) return std::nullopt;
     return std::string(name);
 }

@@ -35,7 +35,11 @@ std::filesystem::path sibling_path(const std::filesystem::path& folder,
 std::optional<Manifest> read_installed_manifest(const std::filesystem::path& folder) {
     const auto text = files::read_whole(sibling_path(folder, "json"));
     if (!text) return std::nullopt;
-    auto manifest = parse_manifest(*text);
+    return read_installed_text(*text);
+}
+
+std::optional<Manifest> read_installed_text(std::string_view text) {
+    auto manifest = parse_manifest(text);
     if (!manifest || !validate_manifest(*manifest)) return std::nullopt;
     return std::move(manifest).value();
 }
