@@ -47,7 +47,9 @@ void check_choice(const std::vector<Listed>& list, const std::optional<std::stri
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn::launcher;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto offers = vorn::fuzz::within_heap(size, 16, [&] { return read_offers(text); });
+    // An entry may be as short as 13 bytes (["","",true],) against 72 of Listed, and the list's
+    // growth holds the old and the new storage at once: 17 bytes of heap a byte at worst.
+    const auto offers = vorn::fuzz::within_heap(size, 24, [&] { return read_offers(text); });
     if (!offers) return 0;
 
     for (const Json& form : {object_form(*offers), array_form(*offers)}) {
