@@ -6,6 +6,9 @@
 
 #include "kit/div.h"
 #include "kit/img.h"
+#include "theme/palette.h"
+#include "theme/typography.h"
+#include "views/animations.h"
 #include "views/images.h"
 #include "views/screens.h"
 #include "views/title_bar.h"
@@ -46,19 +49,30 @@ kit::Div window_buttons(kit::Window& window) {
     return row;
 }
 
+// Darkens the window from the left edge (clear from 62 % of its width on) and from the bottom
+// (clear above 34 % of its height), so the screens' text stands out of the backdrop.
+kit::Div veils() {
+    using theme::palette::navy;
+    const auto layer = [] {
+        return kit::div().absolute().top(kit::px(0)).left(kit::px(0)).size_full();
+    };
+    return layer()
+        .child(layer().bg(kit::linear_gradient(90, {theme::with_alpha8(navy, 219), 0},
+                                               {theme::with_alpha8(navy, 0), 0.62f})))
+        .child(layer().bg(kit::linear_gradient(0, {theme::with_alpha8(navy, 179), 0},
+                                               {theme::with_alpha8(navy, 0), 0.34f})));
+}
+
 }  // namespace
 
-kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
-                                       LauncherContext& cx) {
-    kit::AnyElement content = screen_content(launcher, window, cx);
-    // The progress texts stay current without a timer while a job runs.
-    if (busy_at_home(launcher)) window.request_animation_frame();
-
+kit::AnyElement render_frame(const Launcher& launcher, kit::Window& window, kit::App& app,
+                             kit::AnyElement content) {
     return kit::div()
         .size_full()
         .relative()
-        .text_color(kit::white())
-        .font_family("Barlow")
+        .bg(theme::palette::window_bg)
+        .text_color(theme::palette::white)
+        .font_family(std::string(theme::family_regular))
         .child(kit::img(backdrop_image())
                    .absolute()
                    .top(kit::px(0))
@@ -66,10 +80,20 @@ kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
                    .size_full()
                    .fit_cover())
         // DRIFT: the Drift's view goes here once the animated background lands.
-        .child(kit::div().size_full().child(std::move(content)))
+        .child(veils())
+        .child(
+            with_screen_fade(kit::div().size_full().child(std::move(content)), launcher.generation))
         .when(window.decorations() == kit::WindowDecorations::Client, [&](kit::Div& frame) {
-            frame.child(render_drag_strip(window, cx)).child(window_buttons(window));
+            frame.child(render_drag_strip(window, app)).child(window_buttons(window));
         });
+}
+
+kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
+                                       LauncherContext& cx) {
+    kit::AnyElement content = screen_content(launcher, window, cx);
+    // The progress texts stay current without a timer while a job runs.
+    if (busy_at_home(launcher)) window.request_animation_frame();
+    return render_frame(launcher, window, cx, std::move(content));
 }
 
 }  // namespace vorn::views

@@ -12,4 +12,8 @@ namespace vorn::views {
 kit::AnyElement render_launcher_window(launcher::Launcher& launcher, kit::Window& window,
                                        kit::Context<launcher::Launcher>& cx);
 
+// The frame around any content: what render_launcher_window puts around the current screen.
+kit::AnyElement render_frame(const launcher::Launcher& launcher, kit::Window& window, kit::App& app,
+                             kit::AnyElement content);
+
 }  // namespace vorn::views

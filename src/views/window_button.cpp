@@ -4,6 +4,8 @@
 
 #include "kit/canvas.h"
 #include "kit/path.h"
+#include "theme/canvas.h"
+#include "theme/palette.h"
 
 namespace vorn::views {
 
@@ -29,7 +31,7 @@ void paint_window_button_glyph(WindowButtonKind kind, kit::Bounds bounds, kit::W
     }
     const kit::StrokeStyle stroke{
         .width = 1.2f, .cap = kit::LineCap::Butt, .join = kit::LineJoin::Miter, .miter_limit = 4};
-    window.paint_stroke(path, stroke, kit::white());
+    window.paint_stroke(path, stroke, theme::palette::white);
 }
 
 kit::Div window_button(kit::ElementId id, WindowButtonKind kind, WindowAction action) {
@@ -40,11 +42,16 @@ kit::Div window_button(kit::ElementId id, WindowButtonKind kind, WindowAction ac
         .flex()
         .items_center()
         .justify_center()
-        .child(kit::canvas([](kit::Bounds, kit::Window&, kit::App&) {},
+        .hover([kind](kit::StyleRefinement& s) {
+            s.bg(kind == WindowButtonKind::Minimize ? theme::palette::titlebar_hover
+                                                    : theme::palette::error_red);
+        })
+        .child(kit::canvas(theme::empty_prepaint,
                            [kind](kit::Bounds bounds, kit::Window& window, kit::App&) {
                                paint_window_button_glyph(kind, bounds, window);
                            })
                    .size(kit::px(10)))
+        .on_mouse_event(kit::stop_event_propagation(kit::MouseButton::Left))
         .on_click([action](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
             app.stop_propagation();
             action(window, app);

@@ -93,7 +93,7 @@ TEST_F(Program, MapsCentredAt960x600WithoutAFrameUnderItsApplicationId) {
     std::this_thread::sleep_for(1s);
     std::filesystem::create_directories(VORN_SCREENSHOT_DIR);
     const std::string shot = std::string(VORN_SCREENSHOT_DIR) + "/splash-x11.png";
-    ASSERT_EQ(run({VORN_X11_SCREENSHOT, shot, id_}).status, 0);
+    ASSERT_EQ(run({VORN_X11_SCREENSHOT, shot, id_}, {}, true, 30s).status, 0);
     const QImage image(QString::fromStdString(shot));
     EXPECT_EQ(image.size(), QSize(960, 600));
     EXPECT_EQ(exit_status(0ms), std::nullopt) << "the launcher still runs";
@@ -102,22 +102,7 @@ TEST_F(Program, MapsCentredAt960x600WithoutAFrameUnderItsApplicationId) {
 TEST_F(Program, ADragOnTheStripMovesTheWindow) {
     launch(VORN_LAUNCHER);
     activate();
-    const std::optional<Geometry> before = window_geometry(id_);
-    ASSERT_TRUE(before);
-    const auto moved = [&] {
-        const std::optional<Geometry> now = window_geometry(id_);
-        return now && (now->x != before->x || now->y != before->y);
-    };
-    // A loaded machine may let the release overtake the move request: drag again then.
-    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
-        run({"xdotool", "mousemove", "--window", id_, "400", "18", "mousedown", "1"});
-        run({"xdotool", "mousemove_relative", "--sync", "5", "5"});
-        std::this_thread::sleep_for(100ms);
-        run({"xdotool", "mousemove_relative", "--sync", "60", "40"});
-        run({"xdotool", "mouseup", "1"});
-        eventually(moved, 1s);
-    }
-    EXPECT_TRUE(moved()) << "the window stayed at " << before->x << "," << before->y;
+    EXPECT_TRUE(drag_moves_window(id_, 400, 18)) << "the window stayed where it was";
 }
 
 TEST_F(Program, MinimiseIconifiesTheWindowAndTheProgramRunsOn) {

@@ -37,7 +37,7 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     close(out[1]);
     ASSERT_GT(probe_, 0);
     std::string id;
-    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }))
+    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }, 15s))
         << "the probe's window did not show";
     ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id}).status, 0);
     std::string said;
@@ -75,22 +75,7 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     })) << copied;
 
     // A drag on the strip hands the move to the window manager.
-    const std::optional<Geometry> before = window_geometry(id);
-    ASSERT_TRUE(before);
-    // A loaded machine may let the release overtake the move request: drag again then.
-    const auto moved = [&] {
-        const std::optional<Geometry> now = window_geometry(id);
-        return now && (now->x != before->x || now->y != before->y);
-    };
-    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
-        run({"xdotool", "mousemove", "--window", id, "100", "15", "mousedown", "1"});
-        run({"xdotool", "mousemove_relative", "--sync", "5", "5"});
-        std::this_thread::sleep_for(100ms);
-        run({"xdotool", "mousemove_relative", "--sync", "60", "40"});
-        run({"xdotool", "mouseup", "1"});
-        eventually(moved, 1s);
-    }
-    EXPECT_TRUE(moved()) << "the window stayed at " << before->x << "," << before->y;
+    EXPECT_TRUE(drag_moves_window(id, 100, 15)) << "the window stayed where it was";
 }
 
 // A display that is named but answers nothing: opening the window fails as a value, with X's

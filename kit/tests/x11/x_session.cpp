@@ -108,6 +108,25 @@ std::optional<Geometry> window_geometry(const std::string& id) {
     return g;
 }
 
+bool drag_moves_window(const std::string& id, int x, int y) {
+    const std::optional<Geometry> before = window_geometry(id);
+    if (!before) return false;
+    const auto moved = [&] {
+        const std::optional<Geometry> now = window_geometry(id);
+        return now && (now->x != before->x || now->y != before->y);
+    };
+    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
+        run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
+             "mousedown", "1"});
+        run({"xdotool", "mousemove_relative", "--sync", "5", "5"});
+        std::this_thread::sleep_for(100ms);
+        run({"xdotool", "mousemove_relative", "--sync", "60", "40"});
+        run({"xdotool", "mouseup", "1"});
+        eventually(moved, 1s);
+    }
+    return moved();
+}
+
 std::string find_window(const std::string& pattern) {
     const std::string id = trim(run({"xdotool", "search", "--onlyvisible", "--name", pattern}).out);
     return id.find('\n') == std::string::npos ? id : std::string();
@@ -122,9 +141,9 @@ std::string XSession::start(int width, int height) {
     // Xvfb picks a free display itself and writes its number to the pipe it inherits.
     int fd[2];
     if (pipe(fd) != 0) return "no pipe";
-    xvfb_ =
-        spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
+                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten",
+                   "tcp"});
     close(fd[1]);
     std::string number;
     pollfd p{fd[0], POLLIN, 0};
@@ -144,10 +163,12 @@ std::string XSession::start(int width, int height) {
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
     wm_ = spawn({"openbox", "--sm-disable"});
-    if (!eventually([] {
-            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                   std::string::npos;
-        }))
+    if (!eventually(
+            [] {
+                return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                       std::string::npos;
+            },
+            15s))
         return "openbox did not start";
     return {};
 }

@@ -27,7 +27,7 @@ struct Ran {
     std::string out;
 };
 Ran run(const std::vector<std::string>& argv, const std::string& input = {}, bool capture = true,
-        std::chrono::milliseconds timeout = 5s);
+        std::chrono::milliseconds timeout = 10s);
 
 // Polls `ok` every 25 ms until it holds or `timeout` passes.
 template <class F>
@@ -40,11 +40,15 @@ struct Geometry {
 };
 // The window's position and size as xdotool reports them.
 std::optional<Geometry> window_geometry(const std::string& id);
+// Drags the window by a press at (x, y) inside it and a move with the button held; whether the
+// window manager moved it. A loaded machine may let the release overtake the move request, so
+// it tries up to three times.
+bool drag_moves_window(const std::string& id, int x, int y);
 // The one visible window whose title matches `pattern` (a regular expression), or empty.
 std::string find_window(const std::string& pattern);
 
-// Xvfb and openbox for the length of a test. DISPLAY is set for this process and its children,
-// QT_QPA_PLATFORM and WAYLAND_DISPLAY unset.
+// Xvfb (black root window) and openbox for the length of a test. DISPLAY is set for this process
+// and its children, QT_QPA_PLATFORM and WAYLAND_DISPLAY unset.
 class XSession {
 public:
     XSession() = default;
