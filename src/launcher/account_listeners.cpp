@@ -11,9 +11,8 @@ std::function<void(const Event&, kit::Window&, kit::App&)> run(LauncherHandle la
                                                                Operation operation) {
     return [launcher = std::move(launcher), operation](const Event&, kit::Window& window,
                                                        kit::App& app) {
-        launcher.update(app, [&](Launcher& l, kit::Context<Launcher>& cx) {
-            (l.*operation)(window, cx);
-        });
+        launcher.update(
+            app, [&](Launcher& l, kit::Context<Launcher>& cx) { (l.*operation)(window, cx); });
     };
 }
 

@@ -112,8 +112,10 @@ kit::AnyElement render_account_form(launcher::Launcher& launcher, kit::Window&,
     if (door.mode == AccountMode::Recover)
         items.emplace_back(labelled_field("RECOVERY CODE", launcher.recovery_code));
     // The error row rides in the password's item, so both rise together.
-    kit::Div password_group = kit::div().flex_col().gap(kit::px(14)).child(
-        labelled_field(texts.password_label, launcher.password));
+    kit::Div password_group = kit::div()
+                                  .flex_col()
+                                  .gap(kit::px(14))
+                                  .child(labelled_field(texts.password_label, launcher.password));
     if (door.error) password_group.child(error_row(*door.error));
     items.emplace_back(std::move(password_group));
     items.emplace_back(submit_button(door, texts, cx));

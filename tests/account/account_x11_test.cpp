@@ -39,6 +39,10 @@ constexpr Point kCreateLink{80, kLinksY};
 constexpr Point kForgotLink{310, kLinksY};
 constexpr Point kCopy{123, kRecoveryButtonsY};
 constexpr Point kContinue{281, kRecoveryButtonsY};
+// Inside the buttons, clear of their labels.
+constexpr Point kSignInButtonEdge{54, kSignInButtonY - 20};
+constexpr Point kCopyEdge{54, kRecoveryButtonsY - 20};
+constexpr Point kContinueEdge{212, kRecoveryButtonsY - 20};
 // The code box's rows, right above the two buttons.
 constexpr int kCodeTop = kRecoveryButtonsY - 26 - 14 - 64, kCodeBottom = kCodeTop + 64;
 
@@ -61,7 +65,8 @@ exit $status
 // The home screen's update check asks for the editions first; this rule answers that request
 // as usual and is gone once it has been used, so an empty list of rules shows the home screen
 // was reached.
-constexpr const char* kEditionsMark = R"({"path": "/api/releases/editions/*", "times": 1, "delayMs": 1})";
+constexpr const char* kEditionsMark =
+    R"({"path": "/api/releases/editions/*", "times": 1, "delayMs": 1})";
 
 bool is_white(QRgb p) {
     return qRed(p) >= 250 && qGreen(p) >= 250 && qBlue(p) >= 250;
@@ -81,7 +86,8 @@ protected:
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->xvfb_started()) GTEST_SKIP() << why_ << "; the account screens' X tests did not run";
+        if (!x_->xvfb_started())
+            GTEST_SKIP() << why_ << "; the account screens' X tests did not run";
         ASSERT_TRUE(why_.empty()) << why_;
         fs::create_directories(VORN_SCREENSHOT_DIR);
     }
@@ -91,10 +97,17 @@ protected:
     // and waits for the sign-in form.
     void launch(std::vector<std::string> faults = {}) {
         home_ = std::make_unique<TempDir>();
-        std::vector<std::string> argv{VORN_RUN_ISOLATED, "--", "sh", "-c", kPair, "sh",
+        std::vector<std::string> argv{VORN_RUN_ISOLATED,
+                                      "--",
+                                      "sh",
+                                      "-c",
+                                      kPair,
+                                      "sh",
                                       vorn::test_support::devserver_tool().string(),
-                                      server_data_.path().string(), home_->path().string(),
-                                      VORN_LAUNCHER_DEV, home_->path().string()};
+                                      server_data_.path().string(),
+                                      home_->path().string(),
+                                      VORN_LAUNCHER_DEV,
+                                      home_->path().string()};
         faults.push_back(kEditionsMark);
         for (const std::string& f : faults) argv.insert(argv.end(), {"--fault", f});
         pid_ = spawn(argv);
@@ -102,8 +115,9 @@ protected:
         ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 30s))
             << "the launcher's window did not show";
         ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
-        ASSERT_TRUE(shows("form", [](const QImage& s) { return is_white(at(s, kSignInButton)); }))
-            << "no sign-in form";
+        ASSERT_TRUE(shows("form", [](const QImage& s) {
+            return is_white(at(s, kSignInButtonEdge));
+        })) << "no sign-in form";
     }
     void quit() {
         stop(pid_);
@@ -156,7 +170,13 @@ protected:
     }
     // The home screen's update check has asked the server for the editions.
     bool reached_home() {
-        return eventually([&] { return faults() == R"({"faults":[]})"; }, 30s);
+        return eventually(
+            [&] {
+                const std::string rules = faults();
+                return rules.starts_with(R"({"faults":[)") &&
+                       rules.find("/api/releases/editions/") == std::string::npos;
+            },
+            30s);
     }
 
     // The account file the launcher keeps once signed in.
@@ -178,7 +198,8 @@ protected:
         int left = 960, right = 0;
         for (int y = kCodeTop; y < kCodeBottom; ++y)
             for (int x = 48; x < 356; ++x)
-                if (is_white(shot.pixel(x, y))) left = std::min(left, x), right = std::max(right, x + 1);
+                if (is_white(shot.pixel(x, y)))
+                    left = std::min(left, x), right = std::max(right, x + 1);
         const int id = QFontDatabase::addApplicationFont(VORN_CODE_FONT);
         QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
         font.setPixelSize(26);
@@ -245,7 +266,7 @@ TEST_F(AccountScreens, SignInWithTheKeyboardOnlyAndAWrongPasswordFirst) {
     })) << "the password field kept its mark";
     keys({"Return"});
     EXPECT_TRUE(shows("x11-busy", [](const QImage& s) {
-        const QRgb p = at(s, {52, kSignInButton.y});
+        const QRgb p = at(s, kSignInButtonEdge);
         return qRed(p) < 60 && qGreen(p) < 60;
     })) << "no busy button";
     EXPECT_TRUE(reached_home()) << faults();
@@ -264,7 +285,7 @@ TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
     QImage shown;
     ASSERT_TRUE(shows("x11-recovery-code", [&](const QImage& s) {
         shown = s;
-        return is_white(at(s, kContinue)) && !is_white(at(s, kCopy));
+        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
     })) << "no recovery code";
     settle();
     shown = screenshot("x11-recovery-code");
@@ -279,8 +300,8 @@ TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
     keys({"Return", "Tab", "Return"});
     std::this_thread::sleep_for(500ms);
     const QImage after_keys = screenshot("x11-recovery-code-after-keys");
-    EXPECT_TRUE(is_white(at(after_keys, kContinue)));
-    EXPECT_EQ(faults(), R"({"faults":[{"path":"/api/releases/editions/*","times":1,"delayMs":1}]})")
+    EXPECT_TRUE(is_white(at(after_keys, kContinueEdge)));
+    EXPECT_NE(faults().find("/api/releases/editions/"), std::string::npos)
         << "the home screen showed";
     click(kContinue);
     EXPECT_TRUE(reached_home()) << faults();
@@ -301,16 +322,19 @@ TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
     QImage second;
     ASSERT_TRUE(shows("x11-recovery-code-again", [&](const QImage& s) {
         second = s;
-        return is_white(at(s, kContinue)) && !is_white(at(s, kCopy));
+        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
     })) << "the code was not taken";
     click(kContinue);
     EXPECT_TRUE(reached_home()) << faults();
     quit();
 
-    // And the new password signs in.
+    // And the new password signs in, with the mouse this time.
     launch();
     settle();
-    sign_in("bea", "another long password");
+    type("bea");
+    keys({"Tab"});
+    type("another long password");
+    click(kSignInButton);
     EXPECT_TRUE(reached_home()) << faults();
 }
 

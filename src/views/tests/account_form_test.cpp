@@ -68,9 +68,15 @@ struct Text {
     float size;
     int brightest_min, brightest_max;  // white, text_secondary or text_muted over the card
 };
-Text title(std::string t) { return {std::move(t), kDisplay, 700, 30, 250, 255}; }
-Text subtitle(std::string t) { return {std::move(t), kBody, 500, 16, 176, 205}; }
-Text label(std::string t) { return {std::move(t), kDisplay, 600, 14, 105, 135}; }
+Text title(std::string t) {
+    return {std::move(t), kDisplay, 700, 30, 250, 255};
+}
+Text subtitle(std::string t) {
+    return {std::move(t), kBody, 500, 16, 176, 205};
+}
+Text label(std::string t) {
+    return {std::move(t), kDisplay, 600, 14, 105, 135};
+}
 
 // Reads `texts` back, in order, from the ink lines: each takes as many lines as it wraps to,
 // starts at the column's left edge and is as wide as its laid-out text.
@@ -79,8 +85,8 @@ void expect_texts(kit::App& app, const std::vector<InkLine>& lines,
     std::size_t at = 0;
     for (const Text& t : texts) {
         SCOPED_TRACE(t.text);
-        const testing::TextSize want = testing::text_size(app, t.text, t.family, t.weight, t.size,
-                                                          std::ceil(t.size * 1.4f));
+        const testing::TextSize want =
+            testing::text_size(app, t.text, t.family, t.weight, t.size, std::ceil(t.size * 1.4f));
         ASSERT_LE(at + want.lines, lines.size()) << "too few lines of text";
         InkLine got = lines[at];
         for (std::size_t i = 1; i < want.lines; ++i) {
@@ -126,9 +132,8 @@ std::vector<ModeCase> mode_cases() {
          6},
         {AccountMode::CreateAccount,
          "create-account",
-         {title("CREATE ACCOUNT"),
-          subtitle("A username and a password of 15 characters or more."), label("USERNAME"),
-          label("PASSWORD")},
+         {title("CREATE ACCOUNT"), subtitle("A username and a password of 15 characters or more."),
+          label("USERNAME"), label("PASSWORD")},
          "CREATE ACCOUNT",
          "CREATING",
          0,
@@ -141,8 +146,8 @@ std::vector<ModeCase> mode_cases() {
         {AccountMode::Recover,
          "forgot-password",
          {title("FORGOT PASSWORD"),
-          subtitle("Use the recovery code you got when you made your account."),
-          label("USERNAME"), label("RECOVERY CODE"), label("NEW PASSWORD")},
+          subtitle("Use the recovery code you got when you made your account."), label("USERNAME"),
+          label("RECOVERY CODE"), label("NEW PASSWORD")},
          "SET PASSWORD",
          "SETTING",
          0,
@@ -230,8 +235,7 @@ TEST(AccountForm, EachModeShowsItsItemsInOrderWithItsTexts) {
         }
         // Skip the field boxes (48 px, the text box centred in them) and the buttons.
         for (const Probe* f : {&username, &recovery, &password})
-            if (f->rest)
-                skip.push_back({{48, f->rest->center().y - 24}, {308, 48}});
+            if (f->rest) skip.push_back({{48, f->rest->center().y - 24}, {308, 48}});
         skip.push_back(*submit.rest);
         if (create.rest) skip.push_back(*create.rest), skip.push_back(*forgot.rest);
         expect_texts(rig.app(), testing::ink_lines(frame, 52, int(submit.rest->top()), skip),
@@ -254,8 +258,7 @@ TEST(AccountForm, EachModeShowsItsItemsInOrderWithItsTexts) {
                         testing::text_size(rig.app(), "Create account", kBody, 500, 15, 21).width,
                         1);
             EXPECT_NEAR(forgot.rest->size.width,
-                        testing::text_size(rig.app(), "Forgot password?", kBody, 500, 15, 21)
-                            .width,
+                        testing::text_size(rig.app(), "Forgot password?", kBody, 500, 15, 21).width,
                         1);
         }
 
@@ -308,9 +311,8 @@ TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
         };
         const auto [early_rows, early_right] = red_rows(rig.render().copy());
         rig.advance(2s);
-        const QImage frame = rig.render(message == long_message ? "account-error-long"
-                                                                 : "account-error")
-                                 .copy();
+        const QImage frame =
+            rig.render(message == long_message ? "account-error-long" : "account-error").copy();
         const auto [rows, right] = red_rows(frame);
         const kit::Bounds password = rig.field_box(&launcher::Launcher::password);
         const kit::Bounds submit = *rig.harness().bounds("door-act");

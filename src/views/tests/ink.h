@@ -70,8 +70,8 @@ struct TextSize {
     float width = 0;
     std::size_t lines = 0;
 };
-inline TextSize text_size(kit::App& app, std::string_view text, std::string_view family,
-                          int weight, float size, float line_height) {
+inline TextSize text_size(kit::App& app, std::string_view text, std::string_view family, int weight,
+                          float size, float line_height) {
     const kit::WrappedText t =
         app.text_system().layout_text(text, kit::Font{std::string(family), weight}, size,
                                       line_height, float(kColumnRight - kColumnLeft));

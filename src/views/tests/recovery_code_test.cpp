@@ -32,9 +32,9 @@ constexpr char kCode[] = "K7QX-2M9D-RT4W-8HZP";
 
 struct RecoveryRig : FrameRig {
     RecoveryRig()
-        : FrameRig(screen::RecoveryCode{
-              kCode, std::make_shared<const launcher::Session>(
-                         launcher::Session{"ada", "session", "device"})}) {
+        : FrameRig(
+              screen::RecoveryCode{kCode, std::make_shared<const launcher::Session>(
+                                              launcher::Session{"ada", "session", "device"})}) {
         app().bind_keys(app::field_key_bindings());
         app().bind_keys(app::door_key_bindings());
         render();
@@ -61,8 +61,8 @@ TEST(RecoveryCodeScreen, ShowsTheCodeOnceWithCopyAndContinue) {
     const float wordmark_bottom = 52 + 360 * 200 / 1128.f + 18;
     const std::vector<InkLine> lines =
         testing::ink_lines(frame, int(std::ceil(wordmark_bottom)), int(copy.top()));
-    const testing::TextSize title = testing::text_size(
-        rig.app(), "YOUR RECOVERY CODE", theme::family_condensed, 700, 30, 36);
+    const testing::TextSize title =
+        testing::text_size(rig.app(), "YOUR RECOVERY CODE", theme::family_condensed, 700, 30, 36);
     const testing::TextSize body = testing::text_size(
         rig.app(),
         "Keep it somewhere safe: it is the only way back in if you forget your password, and "
