@@ -58,6 +58,12 @@ struct DoorRig : FrameRig {
         return field(which).focus_handle.is_focused(window());
     }
     const screen::Door& door() { return std::get<screen::Door>(launcher().screen); }
+    // The first frame starts the entrance; the next one shows every item at rest.
+    void settle() {
+        render();
+        advance(2s);
+        render();
+    }
 };
 
 // One text line of the card as the frame shows it: the text, its style and colour.
@@ -346,9 +352,7 @@ TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
 TEST(AccountForm, LinksTabAndEnterDriveTheForm) {
     DoorRig rig(screen::Door{});
     using L = launcher::Launcher;
-    rig.render();
-    rig.advance(2s);
-    rig.render();
+    rig.settle();
     const std::uint64_t start = rig.launcher().generation;
 
     // Enter with nothing typed: the form's own sentence in the error row.
@@ -387,6 +391,10 @@ TEST(AccountForm, LinksTabAndEnterDriveTheForm) {
     // While busy, a link still switches, and the new mode shows its idle button.
     rig.change([](L& l) { std::get<screen::Door>(l.screen).busy = true; });
     rig.render();
+    ASSERT_TRUE(rig.focused(&L::password));
+    rig.harness().key(Qt::Key_Return);
+    EXPECT_TRUE(rig.door().busy) << "enter while busy is refused";
+    EXPECT_FALSE(rig.door().error);
     rig.harness().click(rig.harness().bounds("create")->center());
     EXPECT_EQ(rig.door().mode, AccountMode::CreateAccount);
     EXPECT_FALSE(rig.door().busy);
@@ -402,9 +410,7 @@ TEST(AccountForm, LinksTabAndEnterDriveTheForm) {
 TEST(AccountForm, TheEntranceReplaysOnlyForANewGeneration) {
     DoorRig rig(screen::Door{});
     using L = launcher::Launcher;
-    rig.render();
-    rig.advance(2s);
-    rig.render();
+    rig.settle();
     const kit::Bounds rest = rig.field_box(&L::username);
     rig.change([](L& l) { l.screen = screen::Door{"Wrong username or password.", false, {}}; });
     rig.render();
