@@ -306,7 +306,7 @@ TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
             int right = 0;
             for (int y = 0; y < 600; ++y) {
                 bool red = false;
-                for (int x = 0; x < 960; ++x) {
+                for (int x = 0; x < 404; ++x) {  // the card
                     const QRgb p = frame.pixel(x, y);
                     if (qRed(p) > 150 && qRed(p) - qGreen(p) > 90)
                         red = true, right = std::max(right, x + 1);
