@@ -3,10 +3,8 @@
 // same frame with each field holding the longest text a paste may bring.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,12 +116,3 @@ BENCHMARK(two_fields_at_the_paste_limit)
     ->ComputeStatistics("max", max_of);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication qt(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
