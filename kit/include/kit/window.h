@@ -93,12 +93,16 @@ public:
 
     // Frames.
     void set_root(std::function<AnyElement(Window&, App&)> render);
-    // Redraw soon; requests coalesce into one frame.
+    // Redraw soon; requests coalesce into one frame. Frames are paced to the display: a frame
+    // starts at least one refresh interval after the previous one (`frame_interval`), on the
+    // app's clock.
     void refresh();
-    // Draw another frame right after the current one.
+    // Draw another frame once the display can show it.
     void request_animation_frame();
     bool redraw_pending() const;
     std::uint64_t frame_count() const { return frame_count_; }
+    // One refresh of the window's screen; 60 Hz where the screen does not say.
+    Duration frame_interval() const;
     // Draws one frame into an image of the window's size and scale (tests, benchmarks).
     // scale 0 takes the window's own.
     QImage render_to_image(float scale = 0);
