@@ -3,13 +3,14 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "dispatcher.h"
-#include "qt_start.h"
 #include "kit/text_system.h"
 #include "kit/view.h"
 #include "kit/window.h"
+#include "qt_start.h"
 #include "window_impl.h"
 
 namespace kit {
@@ -36,6 +37,10 @@ App::App(AssetSource assets)
     dispatcher_->receiver = new QObject();
     dispatcher_->clock = [this] { return now(); };
     text_system_ = std::make_unique<TextSystem>();
+    // Qt splits large blends into pieces for its global thread pool and waits for them. For a
+    // window this size the waking and waiting cost more processor time than the blends save:
+    // one pool thread drains the pieces without a wake-up each.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 App::~App() {
