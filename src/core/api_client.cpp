@@ -3,10 +3,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/json_text.h"
 #include "core/messages.h"
+#include "core/tls_roots.h"
 
 namespace vorn::launcher {
 namespace {
@@ -25,6 +27,7 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Body {
+    CURL* handle = nullptr;
     Bytes bytes;
     std::size_t limit = 0;
 };
@@ -34,8 +37,24 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     std::size_t length = size * count;
     // Returning short makes curl fail the transfer: a body over the limit is no usable answer.
     if (length > body.limit - body.bytes.size()) return 0;
-    body.bytes.insert(body.bytes.end(), data, data + length);
+    if (body.bytes.empty()) {
+        // One allocation for a body of declared length; never more than the limit on its word.
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(body.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) ==
+                CURLE_OK &&
+            declared > 0) {
+            body.bytes.reserve(std::min(static_cast<std::size_t>(declared), body.limit));
+        }
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    body.bytes.insert(body.bytes.end(), bytes, bytes + length);
     return length;
+}
+
+// Hands the request's TLS context the roots parsed once for the process.
+CURLcode add_roots(CURL*, void* ssl_ctx, void* roots) {
+    return add_tls_roots(*static_cast<const TlsRoots*>(roots), ssl_ctx) ? CURLE_OK
+                                                                        : CURLE_SSL_CACERT_BADFILE;
 }
 
 bool append_header(Headers& headers, const std::string& line) {
@@ -74,9 +93,8 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
     }
     if (!ok) return std::nullopt;
 
-    curl_blob roots{const_cast<char*>(config.ca_roots.data()), config.ca_roots.size(),
-                    CURL_BLOB_NOCOPY};
-    Body body{{}, body_limit};
+    const std::shared_ptr<const TlsRoots> roots = tls_roots(config.ca_roots);
+    Body body{h, {}, body_limit};
 
     bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -87,7 +105,8 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
                // Only the built-in roots: no default bundle file or folder is read.
                curl_easy_setopt(h, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_roots) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, roots.get()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
