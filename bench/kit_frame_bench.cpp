@@ -22,29 +22,16 @@ struct Empty {
 struct Busy {
     kit::AnyElement render(kit::Window&, kit::Context<Busy>&) {
         using namespace kit;
-        auto rows = div()
-                        .flex_col()
-                        .gap(px(6))
-                        .padding(px(16))
-                        .size_full()
-                        .bg(to_hsla(rgba8(14, 17, 23)))
-                        .font_family("DejaVu Sans")
-                        .text_size(15)
-                        .text_color(white());
+        auto rows = div().flex_col().gap(px(6)).padding(px(16)).size_full().bg(to_hsla(rgba8(14, 17, 23)))
+                        .font_family("DejaVu Sans").text_size(15).text_color(white());
         int texts = 0, icons = 0;
         // 20 rows of a row box, 12 cells and the row's own children: about 300 elements.
         for (int r = 0; r < 20; ++r) {
-            auto row = div()
-                           .flex_row()
-                           .items_center()
-                           .gap(px(4))
-                           .height(px(22))
-                           .padding_x(px(6))
-                           .rounded(px(4))
+            auto row = div().flex_row().items_center().gap(px(4)).height(px(22)).padding_x(px(6)).rounded(px(4))
                            .bg(to_hsla(rgba8(255, 255, 255, 20)));
             for (int c = 0; c < 12; ++c) {
-                auto cell = div().flex_1().height_full().rounded(px(3)).border(1).border_color(
-                    to_hsla(rgba8(255, 255, 255, 36)));
+                auto cell = div().flex_1().height_full().rounded(px(3)).border(1)
+                                .border_color(to_hsla(rgba8(255, 255, 255, 36)));
                 if (c == 0 && texts < 40) {
                     cell = std::move(cell).child("Row " + std::to_string(r) + " label");
                     ++texts;
@@ -55,8 +42,7 @@ struct Busy {
                     cell = std::move(cell).child(svg("icon.svg").size(px(16)).color(white()));
                     ++icons;
                 } else {
-                    cell = std::move(cell).bg(
-                        to_hsla(rgba8(94, 200, 255, static_cast<std::uint8_t>(20 + c * 10))));
+                    cell = std::move(cell).bg(to_hsla(rgba8(94, 200, 255, static_cast<std::uint8_t>(20 + c * 10))));
                 }
                 row = std::move(row).child(std::move(cell));
             }
@@ -69,16 +55,13 @@ struct Busy {
 struct Fixture {
     Fixture()
         : app([](std::string_view path) -> std::optional<std::span<const std::uint8_t>> {
-              if (path == "icon.svg")
-                  return std::span(reinterpret_cast<const std::uint8_t*>(kIcon.data()),
-                                   kIcon.size());
+              if (path == "icon.svg") return std::span(reinterpret_cast<const std::uint8_t*>(kIcon.data()), kIcon.size());
               return std::nullopt;
           }) {
         QFile f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (f.open(QIODevice::ReadOnly)) font = f.readAll();
         const std::span<const std::uint8_t> fonts[] = {
-            {reinterpret_cast<const std::uint8_t*>(font.constData()),
-             static_cast<std::size_t>(font.size())}};
+            {reinterpret_cast<const std::uint8_t*>(font.constData()), static_cast<std::size_t>(font.size())}};
         (void)app.register_fonts(fonts);
     }
     template <class V>
@@ -86,9 +69,7 @@ struct Fixture {
         kit::WindowOptions o;
         o.size = {960, 600};
         o.show = false;
-        auto w = app.open_window(o, [](kit::Window&, kit::App& a) {
-            return a.new_entity<V>([](kit::Context<V>&) { return V{}; });
-        });
+        auto w = app.open_window(o, [](kit::Window&, kit::App& a) { return a.new_entity<V>([](kit::Context<V>&) { return V{}; }); });
         return **w;
     }
     QByteArray font;
