@@ -80,8 +80,8 @@ std::string disk_rows(const fs::path& root, const Release& release, const std::s
     };
     const auto b3sum = [&] {
         sync_all();
-        return timed_run({"sh", "-c", "find \"$1\" -type f -print0 | xargs -0 b3sum", "sh",
-                          release.tree.string()});
+        return timed_run(
+            {"sh", "-c", "find \"$1\" -type f -print0 | xargs -0 b3sum", "sh", folder.string()});
     };
 
     Paired fresh_loop, fresh_casync, repair;

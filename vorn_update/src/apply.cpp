@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "file_ops.h"
+#include "in_place.h"
+#include "staged_sync.h"
 #include "stop.h"
 #include "vorn_update/blake3.h"
 #include "vorn_update/plan.h"
@@ -62,9 +64,10 @@ Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
     return {};
 }
 
-Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
-                                    const Plan& plan, ChunkSupply& supply) {
-    if (auto made = create_parent(staged); !made) return made;
+// Writes the file from verified chunks and gives it its bits; its bytes still have to be synced.
+Result<files::Fd, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
+                                         const Plan& plan, ChunkSupply& supply) {
+    if (auto made = create_parent(staged); !made) return fail(std::move(made).error());
     auto out = files::create_for_writing(staged);
     if (!out) return fail(std::move(out).error());
     const int fd = out->get();
@@ -76,16 +79,12 @@ Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const F
         if (!bytes) return fail(std::move(bytes).error());
         if (auto written = files::write_all(fd, *bytes); !written) return fail(written.error());
     }
-    // Stored before it is renamed into place, so a rename never exposes unwritten bytes.
-    if (files::retry_interrupted([&] { return ::fsync(fd); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
     // Exact bits, whatever the umask.
     const mode_t mode = file.executable ? 0755 : 0644;
     if (files::retry_interrupted([&] { return ::fchmod(fd, mode); }) != 0) {
         return fail(Io::from_errno(errno));
     }
-    return {};
+    return std::move(out).value();
 }
 
 Result<void, ApplyError> write_installed_state(const std::filesystem::path& folder,
@@ -125,18 +124,29 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     by_path.reserve(manifest.files.size());
     for (const File& file : manifest.files) by_path.try_emplace(file.path, &file);
 
+    // A repair keeps every file that already holds exactly its bytes and bits; only the others
+    // are staged and moved.
+    std::vector<std::string_view> moves;
+    moves.reserve(plan.write.size());
     {
+        std::optional<InPlaceCheck> in_place;
+        if (repair) in_place.emplace(folder);
         ChunkSupply supply(folder, fetch);
+        StagedSync durable;
         for (const std::string& path : plan.write) {
             const auto file = by_path.find(path);
             if (file == by_path.end()) stop("the plan writes the manifest's files");
-            if (auto staged = stage_file(staging / path, *file->second, plan, supply); !staged) {
-                return staged;
-            }
+            if (in_place && in_place->holds(*file->second)) continue;
+            auto staged = stage_file(staging / path, *file->second, plan, supply);
+            if (!staged) return fail(std::move(staged).error());
+            durable.add(std::move(staged).value(), staging / path);
+            moves.push_back(path);
         }
+        // Stored before any is renamed into place, so a rename never exposes unwritten bytes.
+        if (auto synced = durable.sync(); !synced) return fail(synced.error());
     }
 
-    for (const std::string& path : plan.write) {
+    for (const std::string_view path : moves) {
         const auto target = folder / path;
         if (auto made = create_parent(target); !made) return made;
         if (std::rename((staging / path).c_str(), target.c_str()) != 0) {
