@@ -107,11 +107,17 @@ std::uint64_t tree_bytes(const std::vector<TreeFile>& files) {
 }
 
 std::vector<std::uint8_t> read_whole(const fs::path& path) {
+    std::vector<std::uint8_t> bytes;
+    read_whole(path, bytes);
+    return bytes;
+}
+
+void read_whole(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     check(fd >= 0, "open " + path.string());
     struct stat status {};
     check(::fstat(fd, &status) == 0, "stat " + path.string());
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -119,7 +125,6 @@ std::vector<std::uint8_t> read_whole(const fs::path& path) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return bytes;
 }
 
 bool run(const std::vector<std::string>& args) {

@@ -57,7 +57,9 @@ void write_tree(const fs::path& root, const std::vector<TreeFile>& files, std::u
 
 std::uint64_t tree_bytes(const std::vector<TreeFile>& files);
 
-// The whole file's bytes; stops the benchmark when it cannot be read.
+// The whole file's bytes, into a buffer whose room is reused; stops the benchmark when the file
+// cannot be read.
+void read_whole(const fs::path& path, std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_whole(const fs::path& path);
 
 // Runs a program (searched in PATH) with its output thrown away; true when it exits with 0.

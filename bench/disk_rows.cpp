@@ -15,13 +15,14 @@ double plain_loop(const Release& release, const fs::path& out) {
     fs::remove_all(out);
     sync_all();
     const auto start = Clock::now();
+    std::vector<std::uint8_t> bytes;
     for (const auto& file : release.manifest.files) {
         const fs::path path = out / file.path;
         fs::create_directories(path.parent_path());
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         check(fd >= 0, "loop: create " + path.string());
         for (const auto& chunk : file.chunks) {
-            const auto bytes = read_whole(release.chunk_file(chunk.hash));
+            read_whole(release.chunk_file(chunk.hash), bytes);
             check(update::blake3(bytes) == chunk.hash, "loop: hash");
             std::size_t done = 0;
             while (done < bytes.size()) {
@@ -53,9 +54,11 @@ std::string disk_rows(const fs::path& root, const Release& release, const std::s
 
     int fetches = 0;
     const update::FetchChunk fetch =
-        [&](const update::ChunkHash& hash) -> Result<std::vector<std::uint8_t>, std::string> {
+        [&](const update::ChunkHash& hash,
+            std::vector<std::uint8_t>& bytes) -> Result<void, std::string> {
         ++fetches;
-        return read_whole(release.chunk_file(hash));
+        read_whole(release.chunk_file(hash), bytes);
+        return {};
     };
     const auto apply = [&](bool repair) {
         if (!repair) fs::remove_all(folder.parent_path());

@@ -28,7 +28,7 @@ using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Body {
     CURL* handle = nullptr;
-    Bytes bytes;
+    Bytes& bytes;
     std::size_t limit = 0;
 };
 
@@ -65,15 +65,11 @@ bool append_header(Headers& headers, const std::string& line) {
     return true;
 }
 
-struct Answer {
-    long status = 0;
-    Bytes body;
-};
-
-// Sends one request; nothing when no whole answer within the limits arrived.
-std::optional<Answer> exchange(const Config& config, std::string_view path,
-                               std::optional<std::string_view> token, const std::string* post,
-                               std::size_t body_limit) {
+// Sends one request and reads the answer's body into body; its status, or nothing when no
+// whole answer within the limits arrived.
+std::optional<long> exchange(const Config& config, std::string_view path,
+                             std::optional<std::string_view> token, const std::string* post,
+                             std::size_t body_limit, Bytes& body_bytes) {
     static CurlInit init;
 
     Easy easy(curl_easy_init());
@@ -94,7 +90,8 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
     if (!ok) return std::nullopt;
 
     const std::shared_ptr<const TlsRoots> roots = tls_roots(config.ca_roots);
-    Body body{h, {}, body_limit};
+    body_bytes.clear();
+    Body body{h, body_bytes, body_limit};
 
     bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -125,11 +122,9 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
     }
     if (!set || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
 
-    Answer answer;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK)
-        return std::nullopt;
-    answer.body = std::move(body.bytes);
-    return answer;
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    return status;
 }
 
 bool success(long status) {
@@ -142,13 +137,19 @@ std::string api_base_url(const Config& config) {
     return config.base_url;
 }
 
+Result<void, ApiError> api_get_bytes(const Config& config, std::string_view path,
+                                     std::optional<std::string_view> token, Bytes& bytes) {
+    auto status = exchange(config, path, token, nullptr, get_body_limit, bytes);
+    if (!status) return fail(api_error::Unreachable{});
+    if (!success(*status)) return fail(api_error::Refused{server_error_message(as_text(bytes))});
+    return {};
+}
+
 Result<Bytes, ApiError> api_get_bytes(const Config& config, std::string_view path,
                                       std::optional<std::string_view> token) {
-    auto answer = exchange(config, path, token, nullptr, get_body_limit);
-    if (!answer) return fail(api_error::Unreachable{});
-    if (!success(answer->status))
-        return fail(api_error::Refused{server_error_message(as_text(answer->body))});
-    return std::move(answer->body);
+    Bytes bytes;
+    if (auto got = api_get_bytes(config, path, token, bytes); !got) return fail(got.error());
+    return bytes;
 }
 
 Result<Bytes, ApiError> api_get_bytes(std::string_view path,
@@ -160,10 +161,11 @@ Result<Json, ApiError> api_post_json(const Config& config, std::string_view path
                                      std::optional<std::string_view> token, Json body) {
     // Two spaces a level, one member a line, members in insertion order.
     const std::string text = body.dump(2, ' ', false, Json::error_handler_t::replace);
-    auto answer = exchange(config, path, token, &text, post_body_limit);
-    if (!answer) return fail(api_error::Unreachable{});
-    std::string_view received = as_text(answer->body);
-    if (!success(answer->status)) return fail(api_error::Refused{server_error_message(received)});
+    Bytes bytes;
+    auto status = exchange(config, path, token, &text, post_body_limit, bytes);
+    if (!status) return fail(api_error::Unreachable{});
+    std::string_view received = as_text(bytes);
+    if (!success(*status)) return fail(api_error::Refused{server_error_message(received)});
     return read_json(received).value_or(Json());
 }
 

@@ -13,6 +13,7 @@
 #include "file_ops.h"
 #include "in_place.h"
 #include "staged_sync.h"
+#include "staged_writer.h"
 #include "stop.h"
 #include "vorn_update/blake3.h"
 #include "vorn_update/plan.h"
@@ -22,31 +23,26 @@ namespace {
 
 using apply_error::Io;
 
-// Hands out one chunk's bytes at a time: a verified local copy, or up to two fetch answers.
-// Only the bytes of the chunk in hand are kept.
+// Puts one chunk's bytes at a time into a buffer: a verified local copy, or up to two fetch
+// answers.
 class ChunkSupply {
 public:
     ChunkSupply(const std::filesystem::path& folder, const FetchChunk& fetch)
         : folder_(folder), fetch_(fetch) {}
 
-    Result<std::span<const std::uint8_t>, ApplyError> get(const Chunk& chunk,
-                                                          const ChunkSource& source) {
-        fetched_ = {};
+    Result<void, ApplyError> take(const Chunk& chunk, const ChunkSource& source,
+                                  std::vector<std::uint8_t>& bytes) {
         if (source.local &&
             files::read_range_into(folder_ / source.local->path, source.local->offset, chunk.size,
-                                   local_) &&
-            blake3(local_) == chunk.hash) {
-            return std::span<const std::uint8_t>(local_);
+                                   bytes) &&
+            blake3(bytes) == chunk.hash) {
+            return {};
         }
-        local_ = {};
         for (int attempt = 0; attempt < 2; ++attempt) {
-            auto answer = fetch_(chunk.hash);
-            if (!answer) return fail(apply_error::Fetch{std::move(answer).error()});
-            fetched_ = std::move(answer).value();
-            if (fetched_.size() == chunk.size && blake3(fetched_) == chunk.hash) {
-                return std::span<const std::uint8_t>(fetched_);
+            if (auto answer = fetch_(chunk.hash, bytes); !answer) {
+                return fail(apply_error::Fetch{std::move(answer).error()});
             }
-            fetched_ = {};
+            if (bytes.size() == chunk.size && blake3(bytes) == chunk.hash) return {};
         }
         return fail(apply_error::Damaged{chunk.hash});
     }
@@ -54,8 +50,6 @@ public:
 private:
     const std::filesystem::path& folder_;
     const FetchChunk& fetch_;
-    std::vector<std::uint8_t> local_;  // reused while chunks keep coming from disk
-    std::vector<std::uint8_t> fetched_;
 };
 
 Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
@@ -64,27 +58,36 @@ Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
     return {};
 }
 
-// Writes the file from verified chunks and gives it its bits; its bytes still have to be synced.
-Result<files::Fd, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
-                                         const Plan& plan, ChunkSupply& supply) {
-    if (auto made = create_parent(staged); !made) return fail(std::move(made).error());
+// The writer runs behind the apply: a step that fails here comes after all it was given, so
+// its own failure, if any, is the one that happened first.
+ApplyError first_failure(StagedWriter& writer, ApplyError here) {
+    if (auto written = writer.drain(); !written) return std::move(written).error();
+    return here;
+}
+
+// Creates the staged file and has the writer fill it from verified chunks and give it its bits;
+// its bytes are synced later, with the others'.
+Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
+                                    const Plan& plan, ChunkSupply& supply, StagedWriter& writer,
+                                    std::vector<std::uint8_t>& buffer) {
+    if (auto made = create_parent(staged); !made) {
+        return fail(first_failure(writer, std::move(made).error()));
+    }
     auto out = files::create_for_writing(staged);
-    if (!out) return fail(std::move(out).error());
-    const int fd = out->get();
+    if (!out) return fail(first_failure(writer, std::move(out).error()));
 
     for (const Chunk& chunk : file.chunks) {
+        // Nothing more is fetched once a write has failed.
+        if (writer.failed()) return fail(writer.drain().error());
         const auto source = plan.chunks.find(chunk.hash);
         if (source == plan.chunks.end()) stop("the plan writes the manifest's files");
-        auto bytes = supply.get(chunk, source->second);
-        if (!bytes) return fail(std::move(bytes).error());
-        if (auto written = files::write_all(fd, *bytes); !written) return fail(written.error());
+        if (auto taken = supply.take(chunk, source->second, buffer); !taken) {
+            return fail(first_failure(writer, std::move(taken).error()));
+        }
+        buffer = writer.write(out->get(), std::move(buffer));
     }
-    // Exact bits, whatever the umask.
-    const mode_t mode = file.executable ? 0755 : 0644;
-    if (files::retry_interrupted([&] { return ::fchmod(fd, mode); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
-    return std::move(out).value();
+    writer.finish(std::move(out).value(), file.executable ? 0755 : 0644, staged);
+    return {};
 }
 
 Result<void, ApplyError> write_installed_state(const std::filesystem::path& folder,
@@ -133,14 +136,21 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         if (repair) in_place.emplace(folder);
         ChunkSupply supply(folder, fetch);
         StagedSync durable;
-        for (const std::string& path : plan.write) {
-            const auto file = by_path.find(path);
-            if (file == by_path.end()) stop("the plan writes the manifest's files");
-            if (in_place && in_place->holds(*file->second)) continue;
-            auto staged = stage_file(staging / path, *file->second, plan, supply);
-            if (!staged) return fail(std::move(staged).error());
-            durable.add(std::move(staged).value(), staging / path);
-            moves.push_back(path);
+        {
+            std::vector<std::uint8_t> buffer;
+            StagedWriter writer(durable);
+            for (const std::string& path : plan.write) {
+                const auto file = by_path.find(path);
+                if (file == by_path.end()) stop("the plan writes the manifest's files");
+                if (in_place && in_place->holds(*file->second)) continue;
+                if (auto staged =
+                        stage_file(staging / path, *file->second, plan, supply, writer, buffer);
+                    !staged) {
+                    return staged;
+                }
+                moves.push_back(path);
+            }
+            if (auto written = writer.drain(); !written) return fail(written.error());
         }
         // Stored before any is renamed into place, so a rename never exposes unwritten bytes.
         if (auto synced = durable.sync(); !synced) return fail(synced.error());

@@ -175,6 +175,32 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
     }
 }
 
+TEST(FailedApply, AFailedWriteComesFirstAndStopsTheDownloads) {
+    // Writes run behind the downloads: the chunk after a failed write may already be asked for,
+    // but no more, and its own failure never hides the write's.
+    std::vector<std::string> chunks;
+    for (int i = 0; i < 8; ++i) chunks.push_back(std::string(4096, static_cast<char>('a' + i)));
+    const Release release = make_release({{"big.pak", chunks, true}});
+    Scratch scratch;
+    ChunkServer server(release);
+    server.answer = [&](const ChunkHash& hash,
+                        int) -> Result<std::vector<std::uint8_t>, std::string> {
+        if (hash == hash_of(chunks[0])) return server.honest(hash);
+        return fail(std::string("Can't reach the Vorn server."));
+    };
+    FileSizeLimit limit;
+    limit.set(1000);
+    const auto result = apply_release(scratch.folder(), release.manifest, false, server.fetch());
+    limit.reset();
+
+    ASSERT_FALSE(result);
+    const auto* io = std::get_if<apply_error::Io>(&result.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->code.value(), EFBIG);
+    EXPECT_LE(server.total_calls, 2);
+    EXPECT_FALSE(fs::exists(scratch.folder()));
+}
+
 // Two releases of many multi-chunk files that share some files and chunks.
 std::pair<Release, Release> large_releases() {
     std::mt19937 random(7);
