@@ -12,6 +12,7 @@
 
 #include "field/text_range.h"
 #include "kit/context.h"
+#include "kit/element.h"
 #include "kit/executor.h"
 #include "kit/focus.h"
 #include "kit/geometry.h"
@@ -48,6 +49,9 @@ struct Field {
 
     // Nothing is drawn or started until the view first renders it.
     static Field make(std::string_view placeholder, bool masked, kit::Context<Field>& cx);
+
+    // The field's view, embedded by the forms.
+    kit::AnyElement render(kit::Window& window, kit::Context<Field>& cx);
 
     std::size_t caret_offset() const { return selection_reversed ? selected_range.start : selected_range.end; }
 
