@@ -126,29 +126,35 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     std::unordered_map<std::string_view, const File*> by_path;
     by_path.reserve(manifest.files.size());
     for (const File& file : manifest.files) by_path.try_emplace(file.path, &file);
+    std::vector<const File*> writes;
+    writes.reserve(plan.write.size());
+    for (const std::string& path : plan.write) {
+        const auto file = by_path.find(path);
+        if (file == by_path.end()) stop("the plan writes the manifest's files");
+        writes.push_back(file->second);
+    }
 
     // A repair keeps every file that already holds exactly its bytes and bits; only the others
     // are staged and moved.
+    const std::vector<char> in_place =
+        repair ? files_in_place(folder, writes) : std::vector<char>(writes.size(), 0);
     std::vector<std::string_view> moves;
-    moves.reserve(plan.write.size());
+    moves.reserve(writes.size());
     {
-        std::optional<InPlaceCheck> in_place;
-        if (repair) in_place.emplace(folder);
         ChunkSupply supply(folder, fetch);
         StagedSync durable;
         {
             std::vector<std::uint8_t> buffer;
             StagedWriter writer(durable);
-            for (const std::string& path : plan.write) {
-                const auto file = by_path.find(path);
-                if (file == by_path.end()) stop("the plan writes the manifest's files");
-                if (in_place && in_place->holds(*file->second)) continue;
+            for (std::size_t i = 0; i < writes.size(); ++i) {
+                if (in_place[i]) continue;
+                const File& file = *writes[i];
                 if (auto staged =
-                        stage_file(staging / path, *file->second, plan, supply, writer, buffer);
+                        stage_file(staging / file.path, file, plan, supply, writer, buffer);
                     !staged) {
                     return staged;
                 }
-                moves.push_back(path);
+                moves.push_back(file.path);
             }
             if (auto written = writer.drain(); !written) return fail(written.error());
         }

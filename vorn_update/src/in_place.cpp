@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "vorn_update/blake3.h"
 
@@ -17,6 +20,9 @@ namespace {
 // Large enough for the hasher's wide paths, small enough to stay in the cache between the read
 // and the hash.
 constexpr std::size_t read_block = 512 * 1024;
+
+// Enough to keep a fast disk busy and the hashing off the critical path; more only contends.
+constexpr std::size_t max_threads = 8;
 
 // Opens path beneath the folder with no link anywhere on the way; -1 on any failure, including a
 // kernel without openat2 (the file is then simply staged).
@@ -71,6 +77,31 @@ bool InPlaceCheck::holds(const File& file) {
         if (hasher.finalize() != chunk.hash) return false;
     }
     return true;
+}
+
+std::vector<char> files_in_place(const std::filesystem::path& folder,
+                                 std::span<const File* const> files) {
+    std::vector<char> held(files.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto check = [&] {
+        InPlaceCheck in_place(folder);
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();)
+            held[i] = in_place.holds(*files[i]);
+    };
+    // Hashing is the cost and the files are independent; a few threads take them in turn.
+    const std::size_t wanted = std::min<std::size_t>(
+        {std::max(std::thread::hardware_concurrency(), 1u), max_threads, files.size()});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(check);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
+    check();
+    for (auto& helper : helpers) helper.join();
+    return held;
 }
 
 }  // namespace vorn::update

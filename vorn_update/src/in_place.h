@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
+#include <span>
 #include <vector>
 
 #include "file_ops.h"
@@ -26,5 +27,9 @@ private:
     files::Fd folder_;
     std::vector<std::uint8_t> buffer_;
 };
+
+// For each file, whether InPlaceCheck::holds it; the files are checked on a few threads at once.
+std::vector<char> files_in_place(const std::filesystem::path& folder,
+                                 std::span<const File* const> files);
 
 }  // namespace vorn::update
