@@ -32,15 +32,16 @@ std::string text_of(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-// curl's list of the release's chunk URLs, each written to /dev/null.
-fs::path write_curl_config(const fs::path& root, const std::string& base_url,
-                           const Release& release) {
-    const fs::path path = root / "curl-chunks.txt";
+// curl's list of the release's chunk URLs, each written to /dev/null, or to a file of its own
+// in `to` when it is given.
+fs::path write_curl_config(const fs::path& path, const std::string& base_url,
+                           const Release& release, const std::optional<fs::path>& to) {
     std::string text;
     for (const auto& file : release.manifest.files)
         for (const auto& chunk : file.chunks)
             text += "url = \"" + base_url + launcher::chunk_path(release.edition, chunk.hash) +
-                    "\"\noutput = \"/dev/null\"\n";
+                    "\"\noutput = \"" +
+                    (to ? (*to / update::to_text(chunk.hash)).string() : "/dev/null") + "\"\n";
     FILE* out = std::fopen(path.c_str(), "w");
     check(out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size(),
           "write curl's config");
@@ -95,11 +96,15 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
                                   return std::nullopt;
                               },
                               [] { return std::nullopt; }};
-    const fs::path curl_config = write_curl_config(root, server.base_url(), big);
-    Paired install;
+    const fs::path curl_out = root / "curl-out";
+    const fs::path curl_config =
+        write_curl_config(root / "curl-chunks.txt", server.base_url(), big, std::nullopt);
+    const fs::path curl_disk_config =
+        write_curl_config(root / "curl-chunks-to-disk.txt", server.base_url(), big, curl_out);
+    Paired install, install_disk;
     Figures cpu;
     for (int r = 0; r < rounds; ++r) {
-        double ours = 0, curl = 0;
+        double ours = 0, curl = 0, curl_disk = 0;
         const auto run_ours = [&] {
             fs::remove_all(xdg);
             sync_all();
@@ -115,11 +120,23 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
             ours = seconds_since(start);
             cpu.add(cpu_seconds() - cpu_before);
         };
+        const auto fetch_with_curl = [&](const fs::path& config) {
+            return timed_run({"curl", "--silent", "--fail", "--http1.1", "--cacert",
+                              test_support::dev_ca_file().string(), "--header",
+                              "Authorization: Bearer " + token, "--config", config.string()});
+        };
+        // The same bytes to the wire alone, and to disk as well (as the install writes them).
         const auto run_curl = [&] {
             sync_all();
-            curl = timed_run({"curl", "--silent", "--fail", "--http1.1", "--cacert",
-                              test_support::dev_ca_file().string(), "--header",
-                              "Authorization: Bearer " + token, "--config", curl_config.string()});
+            curl = fetch_with_curl(curl_config);
+            fs::remove_all(curl_out);
+            fs::create_directories(curl_out);
+            sync_all();
+            const auto start = Clock::now();
+            fetch_with_curl(curl_disk_config);
+            sync_all();
+            curl_disk = seconds_since(start);
+            fs::remove_all(curl_out);
         };
         if (r % 2 == 0) {
             run_ours();
@@ -129,6 +146,7 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
             run_ours();
         }
         install.add(ours, curl);
+        install_disk.add(ours, curl_disk);
     }
     fs::remove_all(xdg);
 
@@ -144,6 +162,9 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
     lines += line;
     lines += table_line("1 GiB install through the dev server vs curl (rate)", install, "s",
                         "at least 0.8", 1 / install.ratio.median() >= 0.8, true);
+    lines +=
+        table_line("1 GiB install through the dev server vs curl to disk + sync (rate)",
+                   install_disk, "s", "at least 0.8", 1 / install_disk.ratio.median() >= 0.8, true);
     std::snprintf(line, sizeof line, "| (install CPU time) | %.2f s | | | | |\n", cpu.median());
     lines += line;
     return lines;
