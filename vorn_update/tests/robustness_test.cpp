@@ -141,7 +141,7 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
              fs::create_directory(s.folder() / "only-old");
          },
          remove_at(only_old), 2, false, EISDIR},
-        {"next state cannot be written", folder_at(next_state), remove_at(next_state), 2, false,
+        {"next state cannot be written", folder_at(next_state), remove_at(next_state), 2, true,
          EISDIR},
         {"state cannot be replaced", folder_at(state), remove_at(state), 2, false, EISDIR,
          Strays::allowed},
@@ -221,6 +221,11 @@ std::pair<Release, Release> large_releases() {
     }
     for (int i = 0; i < 4; ++i)
         two.push_back({"new/" + std::to_string(i), chunks_of(noise(10000), 4096)});
+    // A file in one release is a folder in the other, each way round.
+    one.push_back({"flip", chunks_of(noise(9000), 4096)});
+    two.push_back({"flip/inner", chunks_of(noise(9000), 4096)});
+    one.push_back({"flop/inner/deep", chunks_of(noise(9000), 4096)});
+    two.push_back({"flop", chunks_of(noise(9000), 4096)});
     return {make_release(one, 1), make_release(two, 2)};
 }
 
