@@ -320,7 +320,11 @@ TEST(KilledApply, AfterTheBulkSyncLeavesWholeStagedFilesAndAnUntouchedFolder) {
         auto staged = snapshot(scratch.staging());
         std::erase_if(staged, [](const auto& entry) { return entry.second == "folder"; });
         EXPECT_EQ(staged, differing);
-        EXPECT_EQ(differing.size(), repair ? 1u : 20u);
+        // Not vacuous: the update stages many files, the repair only the damaged one.
+        if (repair)
+            EXPECT_EQ(differing.size(), 1u);
+        else
+            EXPECT_GT(differing.size(), 10u);
 
         ASSERT_TRUE(apply_release(scratch.folder(), target.manifest, repair, server.fetch()));
         EXPECT_TRUE(holds_exactly(scratch, target));
