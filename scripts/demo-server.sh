@@ -24,10 +24,11 @@ trap 'exit 130' INT TERM
 # The stand-in game with a few hundred MiB of data, so an install takes a while to watch.
 tools/demo-game/publish.sh "$build" "$data"
 
-# Chunks are held back a little, so the progress block shows for several seconds.
+# Chunks are held back a little, so the progress block shows for several seconds, and so is the
+# launcher's own release, so the splash shows for a moment at every start.
 "$build/tools/vorn-devserver" --data "$data" --port "$port" \
     --fault '{"path": "/api/releases/game/*", "delayMs": 80}' \
-    --fault '{"path": "/api/releases/launcher/*", "delayMs": 1500}' &
+    --fault '{"path": "/api/releases/launcher/*", "delayMs": 3000}' &
 server=$!
 ca=(--cacert "$build/dev/ca.crt")
 for _ in $(seq 100); do

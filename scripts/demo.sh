@@ -77,7 +77,7 @@ for _ in $(seq 150); do [ -n "$(window)" ] && break; sleep 0.1; done
 id=$(window)
 [ -n "$id" ] || { echo "demo: the launcher's window did not show" >&2; exit 1; }
 mkdir -p "$shots"
-sleep 0.5
+sleep 0.2
 "$build/tests/x11-screenshot" "$shots/demo-1.png" "$id"
 sleep 6 # the start-up check ends and the next screen has risen into place
 "$build/tests/x11-screenshot" "$shots/demo-2.png" "$id"
