@@ -31,6 +31,7 @@ Harness::Harness(App& app, std::function<AnyView(Window&, App&)> build_root, Siz
     auto w = app.open_window(options, std::move(build_root));
     if (!w) std::abort();
     window_ = *w;
+    window_id_ = window_->id();
 }
 
 Harness::Harness(App& app, std::function<AnyElement(Window&, App&)> render, Size size)
@@ -40,6 +41,10 @@ Harness::Harness(App& app, std::function<AnyElement(Window&, App&)> render, Size
               return a.new_entity<RootFn>([&](Context<RootFn>&) { return RootFn{render}; });
           },
           size) {}
+
+Harness::~Harness() {
+    if (Window* w = app_->window(window_id_)) w->remove_window();
+}
 
 const QImage& Harness::render(std::string_view name, float scale) {
     frame_ = window_->render_to_image(scale);
