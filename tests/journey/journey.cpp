@@ -48,9 +48,7 @@ World::World() {
     server_data_ = root_.path() / "server";
     shots_ = fs::path(VORN_SCREENSHOT_DIR) / "journey";
     for (const fs::path& dir : {home_, bin_, server_data_, shots_}) fs::create_directories(dir);
-    why_not_ = own_network_error();
-    if (!why_not_.empty()) return;
-    why_not_ = x_.start();
+    why_not_ = world_error();
     if (!why_not_.empty()) return;
     copy_launcher(launcher_copy());
     test_support::seed_editions(server_data_, {{"beta", "Vorn Beta", true}});

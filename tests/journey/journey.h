@@ -25,9 +25,10 @@ namespace vorn::journey {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Why the test process could not get a network namespace of its own, or empty: set by main
-// before any test runs.
-std::string& own_network_error();
+// Why the X session or the network namespace could not be had, or empty: set by main before
+// any test runs. The X server starts first, outside the namespace: an X server inside one takes
+// the socket file of another server's display away from the programs outside.
+std::string& world_error();
 
 // One run of the stand-in game, as it recorded itself.
 struct Played {
@@ -73,7 +74,6 @@ public:
 private:
     test_support::TempDir root_;
     fs::path home_, bin_, server_data_, shots_;
-    kit::x11_testing::XSession x_;
     std::unique_ptr<test_support::DevServer> server_;
     std::string why_not_;
 };
