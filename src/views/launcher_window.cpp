@@ -4,8 +4,10 @@
 
 #include <variant>
 
+#include "drift/drift.h"
 #include "kit/div.h"
 #include "kit/img.h"
+#include "kit/view.h"
 #include "theme/palette.h"
 #include "theme/typography.h"
 #include "views/animations.h"
@@ -79,7 +81,7 @@ kit::AnyElement render_frame(const Launcher& launcher, kit::Window& window, kit:
                    .left(kit::px(0))
                    .size_full()
                    .fit_cover())
-        // DRIFT: the Drift's view goes here once the animated background lands.
+        .child(kit::AnyElement(launcher.drift))
         .child(veils())
         .child(
             with_screen_fade(kit::div().size_full().child(std::move(content)), launcher.generation))

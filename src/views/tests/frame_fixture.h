@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "drift/drift.h"
 #include "field/field.h"
 #include "kit/harness.h"
 #include "kit/kit.h"
@@ -19,6 +20,11 @@
 #include "views/launcher_window.h"
 
 namespace vorn::views::testing {
+
+// The Drift as the Launcher makes it, its tick task running on the test's clock.
+inline kit::Entity<Drift> make_drift(kit::Window& window, kit::Context<launcher::Launcher>& cx) {
+    return cx.new_entity<Drift>([&](kit::Context<Drift>& dcx) { return Drift::make(window, dcx); });
+}
 
 class FrameRig {
 public:
@@ -30,7 +36,7 @@ public:
         if (!app_.register_fonts(fonts)) ADD_FAILURE() << "the built-in fonts do not load";
         harness_ = std::make_unique<kit::Harness>(
             app_,
-            [&](kit::Window&, kit::App& app) -> kit::AnyView {
+            [&](kit::Window& window, kit::App& app) -> kit::AnyView {
                 launcher_ =
                     app.new_entity<launcher::Launcher>([&](kit::Context<launcher::Launcher>& cx) {
                         launcher::Launcher l;
@@ -42,6 +48,7 @@ public:
                         l.username = field("Username", false);
                         l.password = field("Password", true);
                         l.recovery_code = field("Recovery code", false);
+                        l.drift = make_drift(window, cx);
                         l.screen = std::move(screen);
                         return l;
                     });
@@ -89,6 +96,10 @@ struct ContentRig {
         harness = std::make_unique<kit::Harness>(
             app,
             [this, content](kit::Window& w, kit::App& a) -> kit::AnyView {
+                launcher.update(a,
+                                [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
+                                    l.drift = make_drift(w, cx);
+                                });
                 return a.new_entity<Root>([&](kit::Context<Root>&) { return Root{this, content}; });
             },
             kit::Size{960, 600}, FrameRig::client_side());

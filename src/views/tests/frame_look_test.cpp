@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "drift/drift.h"
 #include "frame_fixture.h"
 #include "kit/img.h"
 #include "views/images.h"
@@ -31,9 +32,14 @@ kit::Pixel over(kit::Pixel b, kit::Pixel a, float alpha) {
 TEST(FrameLook, TheVeilsDarkenFromTheLeftAndTheBottom) {
     FrameRig rig(screen::Door{});
     rig.render("frame-veils");
-    // The backdrop alone, covering the window as the frame draws it.
-    kit::Harness backdrop(rig.app(), [](kit::Window&, kit::App&) -> kit::AnyElement {
-        return kit::img(backdrop_image()).size_full().fit_cover();
+    // The backdrop and the drift at the same clock reading, as the frame draws them.
+    const float drift_time = rig.launcher().drift.read(rig.app()).time;
+    kit::Harness backdrop(rig.app(), [drift_time](kit::Window&, kit::App&) -> kit::AnyElement {
+        return kit::div()
+            .size_full()
+            .relative()
+            .child(kit::img(backdrop_image()).absolute().size_full().fit_cover())
+            .child(drift_render(drift_time));
     });
     backdrop.render();
     const kit::Pixel navy{7, 8, 12, 255};

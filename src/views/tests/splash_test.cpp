@@ -56,11 +56,16 @@ TEST(Splash, TheBarSweepsThroughItsTrack) {
                 x >= kTrackLeft + r.bar_left + 2 && x + 1 <= kTrackLeft + r.bar_left + 70;
             const bool outside = x + 1 <= kTrackLeft || x >= kTrackRight;
             const int b = brightness(h.pixel({x, *row}));
-            if (in_track && in_bar) EXPECT_GT(b, 240) << "bar at x " << x;
+            if (in_track && in_bar) {
+                EXPECT_GT(b, 240) << "bar at x " << x;
+            }
             if (in_track && !in_bar &&
-                (x + 1 <= kTrackLeft + r.bar_left - 2 || x >= kTrackLeft + r.bar_left + 74))
+                (x + 1 <= kTrackLeft + r.bar_left - 2 || x >= kTrackLeft + r.bar_left + 74)) {
                 EXPECT_LT(b, 120) << "track at x " << x;
-            if (outside) EXPECT_LT(b, 120) << "clipped at x " << x;
+            }
+            if (outside) {
+                EXPECT_LT(b, 120) << "clipped at x " << x;
+            }
         }
     }
 }
