@@ -6,7 +6,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build git pkg-config clang-14 libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev b3sum curl openssl
+  libgtest-dev libgmock-dev libbenchmark-dev b3sum casync curl openssl
   xvfb xauth openbox xdotool xclip x11-utils
   # a real input method for the text field's test
   ibus ibus-m17n m17n-db dbus dbus-x11
@@ -18,6 +18,11 @@ packages=(
   # fonts for headless rendering of fallback glyphs
   fonts-dejavu-core
 )
+
+# Nothing to do when every package is in place already (the demo runs this each time).
+installed=$(dpkg-query -W -f='${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+            grep -cx installed || true)
+if [ "$installed" -eq "${#packages[@]}" ]; then exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
