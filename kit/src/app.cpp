@@ -3,7 +3,6 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "dispatcher.h"
@@ -37,10 +36,6 @@ App::App(AssetSource assets)
     dispatcher_->receiver = new QObject();
     dispatcher_->clock = [this] { return now(); };
     text_system_ = std::make_unique<TextSystem>();
-    // Qt splits large blends into pieces for its global thread pool and waits for them. For a
-    // window this size the waking and waiting cost more processor time than the blends save:
-    // one pool thread drains the pieces without a wake-up each.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 App::~App() {

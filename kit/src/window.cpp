@@ -7,10 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 
-#include "kit/text_system.h"
 #include "input_state.h"
+#include "kit/text_system.h"
 #include "window_impl.h"
 #include "x11_window.h"
 
@@ -276,6 +277,11 @@ void Window::draw_frame(QPainter& painter, Size size) {
     app_->text_system().end_frame();
     end_input_frame();
     ++frame_count_;
+    // Qt cuts large blends and image scaling into pieces for its global thread pool and waits
+    // for them. That pays for the first frame's one-off work (scaling pictures); for the frames
+    // after it, at a window's size, the threads' wake-ups and waits cost more processor time
+    // than they save, so from then on one pool thread drains the pieces.
+    if (frame_count_ == 1) QThreadPool::globalInstance()->setMaxThreadCount(1);
     if (f.next_frame_requested) {
         f.next_frame_requested = false;
         refresh();
