@@ -10,7 +10,7 @@ packages=(
   xvfb xauth openbox xdotool xclip x11-utils
   # libraries
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-0
-  libxcb1-dev
+  libxcb1-dev libpng-dev
   libcurl4-openssl-dev libsodium-dev librust-blake3-dev nlohmann-json3-dev libicu-dev
   libcpp-httplib-dev libssl-dev ca-certificates
   # fonts for headless rendering of fallback glyphs

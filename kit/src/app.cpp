@@ -42,6 +42,7 @@ App::App(AssetSource assets)
         if (!display_available_) qunsetenv("QT_QPA_PLATFORM");
     }
     dispatcher_->receiver = new QObject();
+    dispatcher_->clock = [this] { return now(); };
     text_system_ = std::make_unique<TextSystem>();
 }
 
@@ -51,6 +52,7 @@ App::~App() {
         std::lock_guard lock(dispatcher_->mutex);
         delete dispatcher_->receiver;
         dispatcher_->receiver = nullptr;
+        dispatcher_->clock = nullptr;
     }
     background_.reset();
     text_system_.reset();

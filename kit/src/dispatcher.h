@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <mutex>
 
 #include "kit/executor.h"
@@ -12,6 +13,8 @@ namespace kit {
 struct ForegroundExecutor::Dispatcher {
     std::mutex mutex;
     QObject* receiver = nullptr;
+    // What timers measure their deadlines by (main thread only); the steady clock when unset.
+    std::function<Instant()> clock;
 };
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -85,43 +86,86 @@ void ForegroundExecutor::post(std::function<void()> fn) const {
 
 namespace {
 
-Task timer_task(QObject* parent, Duration interval, bool repeat, std::function<bool()> fn) {
-    auto state = std::make_shared<TaskState>();
-    auto* timer = new QTimer(parent);
-    timer->setSingleShot(!repeat);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
-    QPointer<QTimer> guard(timer);
-    QObject::connect(timer, &QTimer::timeout, timer, [weak = std::weak_ptr<TaskState>(state), fn, guard, repeat] {
-        auto s = weak.lock();
+// A timer's next deadline after the one at `last`: one interval on, or, after a stall that
+// passed several deadlines, the first one not yet passed. Deadlines stay on the grid
+// start + k × interval, so the ticks neither drift nor burst to catch up.
+Instant next_deadline(Instant last, Duration interval, Instant now) {
+    if (interval.count() <= 0) return now;
+    Instant next = last + interval;
+    if (now > next) next += ((now - next + interval - Duration(1)) / interval) * interval;
+    return next;
+}
+
+struct Timer {
+    std::function<Instant()> clock;
+    Instant deadline;
+    Duration interval;
+    bool repeat = false;
+    std::function<bool()> fn;
+    QPointer<QTimer> qt;
+
+    // Qt counts whole milliseconds: wait for the deadline rounded up, then check it.
+    void arm() {
+        if (!qt) return;
+        const Duration left = std::max(Duration(0), deadline - clock());
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        qt->start(static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max())));
+    }
+    void fire(const std::weak_ptr<TaskState>& task) {
+        auto s = task.lock();
         if (s && s->cancelled) return;
-        const bool again = fn();
-        if ((!again || !repeat) && guard) {
-            guard->stop();
-            guard->deleteLater();
+        if (clock() < deadline) {
+            arm();
+            return;
         }
-    });
-    state->on_cancel = [guard] {
-        if (guard) {
-            guard->stop();
-            guard->deleteLater();
+        const bool again = fn() && repeat;
+        if (s && s->cancelled) return;  // dropped by fn itself
+        if (!again) {
+            release();
+            return;
         }
-    };
-    timer->start();
+        deadline = next_deadline(deadline, interval, clock());
+        arm();
+    }
+    void release() {
+        if (qt) {
+            qt->stop();
+            qt->deleteLater();
+        }
+    }
+};
+
+Task timer_task(const ForegroundExecutor::Dispatcher& d, Duration interval, bool repeat,
+                std::function<bool()> fn) {
+    auto state = std::make_shared<TaskState>();
+    if (!d.receiver) return Task(state);  // the app is gone: nothing will run
+    auto timer = std::make_shared<Timer>();
+    timer->clock = d.clock ? d.clock : [] { return Clock::now(); };
+    timer->deadline = timer->clock() + std::max(Duration(0), interval);
+    timer->interval = interval;
+    timer->repeat = repeat;
+    timer->fn = std::move(fn);
+    timer->qt = new QTimer(d.receiver);
+    timer->qt->setSingleShot(true);
+    timer->qt->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer->qt, &QTimer::timeout, timer->qt,
+                     [weak = std::weak_ptr<TaskState>(state), timer] { timer->fire(weak); });
+    state->on_cancel = [timer] { timer->release(); };
+    timer->arm();
     return Task(state);
 }
 
 }  // namespace
 
 Task ForegroundExecutor::after(Duration delay, std::function<void()> fn) const {
-    return timer_task(dispatcher_->receiver, delay, false, [fn = std::move(fn)] {
+    return timer_task(*dispatcher_, delay, false, [fn = std::move(fn)] {
         fn();
         return false;
     });
 }
 
 Task ForegroundExecutor::every(Duration interval, std::function<bool()> fn) const {
-    return timer_task(dispatcher_->receiver, interval, true, std::move(fn));
+    return timer_task(*dispatcher_, interval, true, std::move(fn));
 }
 
 }  // namespace kit

@@ -4,6 +4,8 @@
 #include "kit/harness.h"
 #include "kit/kit.h"
 
+KIT_ACTIONS(listening, Ping);
+
 namespace kit {
 namespace {
 
@@ -99,6 +101,63 @@ TEST(Entity, KeyedStateIsKeptWhileRenderedAndDroppedWhenNot) {
     last.reset();
     h.render();
     EXPECT_EQ(created, 2);
+}
+
+// A view whose listeners all reach it through cx.listener.
+struct Clicker {
+    FocusHandle focus = FocusHandle::create();
+    int clicks = 0, presses = 0, pings = 0;
+    AnyElement render(Window&, Context<Clicker>& cx) {
+        return div()
+            .id("button")
+            .size(px(50))
+            .track_focus(focus)
+            .on_click(cx.listener([](Clicker& c, const ClickEvent&, Window&, Context<Clicker>& cx) {
+                ++c.clicks;
+                cx.notify();
+            }))
+            .on_mouse_down(MouseButton::Left,
+                           cx.listener([](Clicker& c, const MouseDownEvent&, Window&,
+                                          Context<Clicker>&) { ++c.presses; }))
+            .on_action<listening::Ping>(cx.listener(
+                [](Clicker& c, const listening::Ping&, Window&, Context<Clicker>&) { ++c.pings; }));
+    }
+};
+
+TEST(Entity, ListenersReachTheirEntityWeaklyAndDoNothingOnceItIsGone) {
+    App app;
+    Entity<Clicker> clicker;
+    Harness h(app,
+              [&](Window&, App& a) -> AnyView {
+                  clicker = a.new_entity<Clicker>([](Context<Clicker>&) { return Clicker{}; });
+                  return clicker;
+              },
+              {100, 100});
+    h.render();
+    h.click({10, 10});
+    h.render();  // the press focused the button: it is on the focus path now
+    EXPECT_TRUE(h.window().dispatch_action(listening::Ping{}));
+    EXPECT_EQ(clicker.read(app).clicks, 1);
+    EXPECT_EQ(clicker.read(app).presses, 1);
+    EXPECT_EQ(clicker.read(app).pings, 1);
+
+    int calls = 0;
+    auto counter = app.new_entity<Counter>([](Context<Counter>&) { return Counter{}; });
+    WeakEntity<Counter> weak = counter.downgrade();
+    std::function<void(const ClickEvent&, Window&, App&)> listener =
+        counter.update(app, [&](Counter&, Context<Counter>& cx) {
+            return cx.listener([&](Counter& c, const ClickEvent&, Window&, Context<Counter>&) {
+                ++c.value;
+                ++calls;
+            });
+        });
+    EXPECT_EQ(counter.read(app).value, 0);
+    listener(ClickEvent{}, h.window(), app);
+    EXPECT_EQ(calls, 1);
+    counter = {};
+    EXPECT_FALSE(weak.alive()) << "the listener holds no strong handle";
+    listener(ClickEvent{}, h.window(), app);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

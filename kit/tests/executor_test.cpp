@@ -74,6 +74,47 @@ TEST(Executor, TimersRepeatUntilToldOrDropped) {
     EXPECT_EQ(limited, 3);
 }
 
+// Driven by the app's clock: the real wait only has to be long enough for the timer to look.
+TEST(Executor, RepeatingTimersKeepNanosecondDeadlinesWithoutDriftOrBursts) {
+    using namespace std::chrono_literals;
+    App app;
+    const Instant start = Clock::now();
+    Instant now = start;
+    app.set_clock([&] { return now; });
+    const Duration period(33'333'000);
+    std::vector<Instant> ticks;
+    Task timer = app.every(period, [&](App&) {
+        ticks.push_back(now);
+        return true;
+    });
+    auto idle = [](Duration d) { run_until([] { return false; }, d); };
+
+    now = start + period - 1ns;
+    idle(60ms);
+    EXPECT_TRUE(ticks.empty()) << "fired before its deadline";
+    now = start + period;
+    ASSERT_TRUE(run_until([&] { return ticks.size() == 1; }));
+
+    // A stall past ten deadlines gives one tick, and the next stays on the grid.
+    now = start + 10 * period + 5ns;
+    ASSERT_TRUE(run_until([&] { return ticks.size() == 2; }));
+    idle(20ms);
+    EXPECT_EQ(ticks.size(), 2u) << "missed deadlines are skipped, not caught up";
+    now = start + 11 * period - 1ns;
+    idle(60ms);
+    EXPECT_EQ(ticks.size(), 2u);
+    now = start + 11 * period;
+    ASSERT_TRUE(run_until([&] { return ticks.size() == 3; }));
+
+    bool once = false;
+    Task single = app.after(1'500'000ns, [&](App&) { once = true; });
+    now += 1'499'999ns;
+    idle(20ms);
+    EXPECT_FALSE(once);
+    now += 1ns;
+    EXPECT_TRUE(run_until([&] { return once; }));
+}
+
 TEST(Executor, AJobPostedBehindABlockingOneStillRuns) {
     BackgroundExecutor pool;
     std::atomic<bool> warm{false}, release{false}, second{false};

@@ -107,6 +107,47 @@ TEST(Mouse, ClickNeedsPressAndReleaseOnTheSameElement) {
     EXPECT_EQ(log, Log{"a 10->10"});
 }
 
+TEST(Mouse, StopEventPropagationKeepsAPressOfItsButtonFromWhatIsBeneath) {
+    App app;
+    Log log;
+    const FocusHandle focus = FocusHandle::create();
+    Harness h(app,
+              [&](Window&, App&) -> AnyElement {
+                  return div()
+                      .id("field")
+                      .relative()
+                      .size(px(200))
+                      .track_focus(focus)
+                      .active([](StyleRefinement& s) { s.opacity(0.5f); })
+                      .on_mouse_down(MouseButton::Left, [&](const MouseDownEvent&, Window&,
+                                                            App&) { log.push_back("field left"); })
+                      .on_mouse_down(MouseButton::Right,
+                                     [&](const MouseDownEvent&, Window&, App&) {
+                                         log.push_back("field right");
+                                     })
+                      .child(div()
+                                 .id("toggle")
+                                 .absolute()
+                                 .left(px(150))
+                                 .size(px(50))
+                                 .on_mouse_event(stop_event_propagation(MouseButton::Left))
+                                 .on_click([&](const ClickEvent&, Window&, App&) {
+                                     log.push_back("toggle click");
+                                 }));
+              },
+              {300, 300});
+    h.render();
+    h.click({160, 10});
+    EXPECT_EQ(log, Log{"toggle click"});
+    EXPECT_FALSE(focus.is_focused(h.window())) << "the press reached the field's focus tracking";
+    EXPECT_FALSE(h.window().is_element_pressed(h.window().global_id_for("field")));
+    h.mouse_down({160, 10}, Qt::RightButton);
+    h.mouse_up({160, 10}, Qt::RightButton);
+    h.click({10, 10});
+    EXPECT_EQ(log, (Log{"toggle click", "field right", "field left"}));
+    EXPECT_TRUE(focus.is_focused(h.window()));
+}
+
 TEST(Mouse, OutsideListenersSeePressesAndReleasesBeyondTheBounds) {
     App app;
     Log log;

@@ -104,7 +104,7 @@ public:
     Task after(Duration delay, std::function<void(App&)> fn);
     Task every(Duration interval, std::function<bool(App&)> fn);
 
-    // The clock animations and frames read; tests replace it.
+    // The clock animations, frames and timers read; tests replace it.
     Instant now() const { return clock_ ? clock_() : Clock::now(); }
     void set_clock(std::function<Instant()> clock) { clock_ = std::move(clock); }
 

@@ -22,6 +22,19 @@ public:
     WeakEntity<T> weak_entity() const { return entity_.downgrade(); }
     EntityId entity_id() const { return entity_.id(); }
 
+    // A listener for on_click, on_mouse_down, on_action and their kin that runs
+    // f(T&, const Event&, Window&, Context<T>&) on this entity through a weak handle, so it
+    // keeps nothing alive and does nothing once the entity is gone:
+    //   div().id("save").on_click(cx.listener(
+    //       [](Form& f, const ClickEvent&, Window& w, Context<Form>& cx) { ... }))
+    template <class F>
+    auto listener(F f) const {
+        return
+            [weak = weak_entity(), f = std::move(f)](const auto& event, Window& window, App& app) {
+                weak.update(app, [&](T& t, Context<T>& cx) { f(t, event, window, cx); });
+            };
+    }
+
     // Asks the windows showing this entity to redraw, and tells its observers.
     void notify() { app_->notify(entity_.id()); }
 

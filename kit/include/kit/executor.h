@@ -65,9 +65,12 @@ public:
     explicit ForegroundExecutor(std::shared_ptr<Dispatcher> d) : dispatcher_(std::move(d)) {}
 
     void post(std::function<void()> fn) const;
-    // Main thread only.
+    // Timers, main thread only. Deadlines are kept to the nanosecond on the app's clock
+    // (App::now, which tests may replace) and never fire early.
     Task after(Duration delay, std::function<void()> fn) const;
-    // Calls fn every interval until it returns false or the task is dropped.
+    // Calls fn at start + k × interval (k = 1, 2, ...) until it returns false or the task is
+    // dropped: 33,333,000 ns averages 33.333 ms a tick. Deadlines that passed while the loop was
+    // busy are skipped, not caught up.
     Task every(Duration interval, std::function<bool()> fn) const;
 
 private:

@@ -31,6 +31,18 @@ struct InputListeners {
     bool empty() const { return mouse.empty() && click.empty() && !focus && actions.empty(); }
 };
 
+// For on_mouse_event: a press of `button` over the element, in the bubble phase, goes no
+// further, neither to the elements beneath nor to their listeners (their focus and pressed
+// state included); anything else passes. The element's own click still completes.
+inline ElementMouseListener stop_event_propagation(MouseButton button) {
+    return [button](const MouseEvent& e, DispatchPhase phase, const Hitbox& h, Window& w,
+                    App& app) {
+        const auto* down = std::get_if<MouseDownEvent>(&e);
+        if (down && phase == DispatchPhase::Bubble && down->button == button && w.is_hovered(h.id))
+            app.stop_propagation();
+    };
+}
+
 // Each method comes twice, like every builder method: in place on a named builder, and
 // moving a temporary along.
 template <class D>

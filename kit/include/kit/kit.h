@@ -25,6 +25,7 @@
 #include "kit/length.h"
 #include "kit/overlay.h"
 #include "kit/path.h"
+#include "kit/png.h"
 #include "kit/result.h"
 #include "kit/style.h"
 #include "kit/styled.h"
