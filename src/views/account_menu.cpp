@@ -50,13 +50,9 @@ kit::Div account_popup(const std::string& username, kit::Context<launcher::Launc
                    .margin_y(kit::px(4))
                    .bg(palette::hairline))
         .child(menu_row("sign-out", "glyphs/exit.svg", "SIGN OUT", /*danger=*/true)
-                   .on_click([launcher = cx.weak_entity()](const kit::ClickEvent&,
-                                                           kit::Window& window, kit::App& app) {
-                       launcher.update(
-                           app, [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
-                               l.sign_out(window, cx);
-                           });
-                   }));
+                   .on_click(cx.listener(
+                       [](launcher::Launcher& l, const kit::ClickEvent&, kit::Window& window,
+                          kit::Context<launcher::Launcher>& cx) { l.sign_out(window, cx); })));
 }
 
 }  // namespace
