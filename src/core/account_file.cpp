@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -66,6 +67,13 @@ std::optional<std::string> read_file(const fs::path& path) {
     return text;
 }
 
+bool has_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 const std::string* string_member(const Json& object, const char* name) {
     auto it = object.find(name);
     if (it == object.end() || !it->is_string()) return nullptr;
@@ -81,7 +89,9 @@ Result<Session, std::string> accept_sign_in(const Json& answer, std::string user
         must_change != answer.end() && must_change->is_boolean() && must_change->get<bool>())
         return fail(std::string(messages::password_leaked));
     const std::string* session = string_member(answer, "session");
-    if (session == nullptr) return fail(std::string(messages::answered_oddly));
+    // The token goes into a request header, where a control character would end the line.
+    if (session == nullptr || has_control_character(*session))
+        return fail(std::string(messages::answered_oddly));
 
     if (auto user = answer.find("user"); user != answer.end() && user->is_object()) {
         if (const std::string* name = string_member(*user, "name")) username = *name;

@@ -154,11 +154,7 @@ Result<Json, ApiError> api_post_json(std::string_view path, std::optional<std::s
 }
 
 std::string server_error_message(std::string_view body) {
-    if (auto value = read_json(body); value && value->is_object()) {
-        auto error = value->find("error");
-        if (error != value->end() && error->is_string()) return error->get<std::string>();
-    }
-    return std::string(messages::server_refused);
+    return read_error_member(body).value_or(std::string(messages::server_refused));
 }
 
 }  // namespace vorn::launcher

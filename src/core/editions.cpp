@@ -4,36 +4,29 @@
 
 #include <algorithm>
 #include <array>
-#include <nlohmann/json.hpp>
 
+#include "vorn_update/json_events.h"
 #include "vorn_update/manifest.h"
 
 namespace vorn::launcher {
 
 namespace {
 
-using nlohmann::json;
-
-class OffersReader final : public nlohmann::json_sax<json> {
+class OffersReader final : public update::JsonEvents {
 public:
     std::vector<Listed> take() { return std::move(list_); }
 
     bool null() override { return scalar(Kind::Other, nullptr, false); }
     bool boolean(bool value) override { return scalar(Kind::Bool, nullptr, value); }
-    bool number_integer(number_integer_t) override { return scalar(Kind::Other, nullptr, false); }
-    bool number_unsigned(number_unsigned_t) override { return scalar(Kind::Other, nullptr, false); }
-    bool number_float(number_float_t, const string_t&) override {
-        return scalar(Kind::Other, nullptr, false);
-    }
-    bool string(string_t& text) override { return scalar(Kind::String, &text, false); }
-    bool binary(binary_t&) override { return false; }
+    bool number(std::string_view) override { return scalar(Kind::Other, nullptr, false); }
+    bool string(std::string_view text) override { return scalar(Kind::String, &text, false); }
 
-    bool start_object(std::size_t) override { return open(false); }
-    bool start_array(std::size_t) override { return open(true); }
+    bool start_object() override { return open(false); }
+    bool start_array() override { return open(true); }
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
-    bool key(string_t& name) override {
+    bool key(std::string_view name) override {
         if (skip_ > 0) return true;
         slot_ = Slot::Other;
         if (stack_.back() == Frame::TopObject) {
@@ -53,10 +46,6 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-
 private:
     enum class Frame { TopObject, TopArray, List, EntryObject, EntryArray };
     // The entry slots come first so that a field's index converts to its slot.
@@ -64,7 +53,7 @@ private:
     enum class Kind { String, Bool, Other };
 
     // Fills entry field index (name, title, available) when the value has its type.
-    bool fill(std::size_t index, Kind kind, const string_t* text, bool flag) {
+    bool fill(std::size_t index, Kind kind, const std::string_view* text, bool flag) {
         if (index < 2) {
             if (kind != Kind::String) return false;
             (index == 0 ? entry_.name : entry_.title) = *text;
@@ -75,7 +64,7 @@ private:
         return true;
     }
 
-    bool scalar(Kind kind, const string_t* text, bool flag) {
+    bool scalar(Kind kind, const std::string_view* text, bool flag) {
         if (skip_ > 0) return true;
         if (stack_.empty()) return false;
         switch (stack_.back()) {
@@ -173,10 +162,8 @@ private:
 }  // namespace
 
 std::optional<std::vector<Listed>> read_offers(std::string_view text) {
-    // The parser takes a NUL byte for the end of the input; no JSON text holds one.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     OffersReader reader;
-    if (!json::sax_parse(text.begin(), text.end(), &reader)) return std::nullopt;
+    if (!update::read_json_events(text, reader)) return std::nullopt;
     return reader.take();
 }
 

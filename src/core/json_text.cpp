@@ -1,35 +1,160 @@
-// Strict readers of JSON text.
+// Strict readers of JSON text, on the update library's JSON events.
 #include "core/json_text.h"
 
+#include <locale.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "vorn_update/json_events.h"
 
 namespace vorn::launcher {
 
 namespace {
 
-// nlohmann-json takes a NUL byte for the end of the input and would ignore what follows; no
-// valid JSON text holds one.
-bool has_nul(std::string_view text) {
-    return text.find('\0') != std::string_view::npos;
+using nlohmann::ordered_json;
+
+// A number as the tree keeps it: an integer when it is one of 64 bits, else the nearest double
+// (infinity or zero beyond a double's range: nothing reads such numbers).
+ordered_json number_value(std::string_view text) {
+    if (auto whole = update::whole_number(text)) return *whole;
+    std::int64_t negative = 0;
+    const char* end = text.data() + text.size();
+    if (auto [at, error] = std::from_chars(text.data(), end, negative);
+        error == std::errc() && at == end)
+        return negative;
+    // strtod in the C locale, whatever the program's locale says a decimal point is.
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string terminated(text);
+    return ::strtod_l(terminated.c_str(), nullptr, c_locale);
 }
 
-}  // namespace
+// The most values a tree is built of. Answers hold a handful; the cap keeps a hostile answer's
+// tree (some fifty bytes a value, against as few as two of text) to a few MiB.
+constexpr std::size_t max_tree_values = 100'000;
 
-std::optional<nlohmann::ordered_json> read_json(std::string_view text) {
-    if (has_nul(text)) return std::nullopt;
-    auto value = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr,
-                                               /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
+// Builds the tree bottom up: finished values wait on a stack until their container closes and
+// takes them all at once, so no container grows (and copies its members) while being read.
+class TreeBuilder final : public update::JsonEvents {
+public:
+    ordered_json take() { return std::move(values_.back()); }
 
-namespace {
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number(std::string_view text) override { return put(number_value(text)); }
+    bool string(std::string_view text) override { return put(std::string(text)); }
+    bool key(std::string_view name) override {
+        keys_.emplace_back(name);
+        return true;
+    }
+    bool start_object() override { return open(); }
+    bool start_array() override { return open(); }
 
-using nlohmann::json;
+    bool end_array() override {
+        const std::size_t first = open_.back().first_value;
+        open_.pop_back();
+        ordered_json array = ordered_json::array();
+        auto& items = array.get_ref<ordered_json::array_t&>();
+        items.reserve(values_.size() - first);
+        std::move(values_.begin() + static_cast<std::ptrdiff_t>(first), values_.end(),
+                  std::back_inserter(items));
+        values_.resize(first);
+        return put(std::move(array));
+    }
+
+    bool end_object() override {
+        const auto [first, first_key] = open_.back();
+        open_.pop_back();
+        ordered_json object = ordered_json::object();
+        auto& members = object.get_ref<ordered_json::object_t&>();
+        members.reserve(keys_.size() - first_key);
+        // Views of the keys already placed; members never reallocates.
+        std::unordered_map<std::string_view, std::size_t> placed;
+        for (std::size_t i = 0; first_key + i < keys_.size(); ++i) {
+            std::string& name = keys_[first_key + i];
+            ordered_json& value = values_[first + i];
+            if (auto found = placed.find(name); found != placed.end()) {
+                (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second =
+                    std::move(value);
+                continue;
+            }
+            members.emplace_back(std::move(name), std::move(value));
+            placed.emplace(members.back().first, members.size() - 1);
+        }
+        keys_.resize(first_key);
+        values_.resize(first);
+        return put(std::move(object));
+    }
+
+private:
+    struct Open {
+        std::size_t first_value;
+        std::size_t first_key;
+    };
+
+    // A scalar, or a container that has closed (counted when it opened).
+    bool put(ordered_json value) {
+        if (!value.is_structured() && !count()) return false;
+        values_.push_back(std::move(value));
+        return true;
+    }
+    bool open() {
+        open_.push_back({values_.size(), keys_.size()});
+        return count();
+    }
+    bool count() { return ++count_ <= max_tree_values; }
+
+    std::vector<ordered_json> values_;
+    std::vector<std::string> keys_;
+    std::vector<Open> open_;
+    std::size_t count_ = 0;
+};
+
+// Follows the events of an error answer for its top-level "error" string.
+class ErrorMember final : public update::JsonEvents {
+public:
+    std::optional<std::string> take() { return std::move(message_); }
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number(std::string_view) override { return scalar(); }
+    bool string(std::string_view text) override {
+        if (depth_ == 1 && in_error_) message_ = std::string(text);
+        return scalar();
+    }
+    bool key(std::string_view name) override {
+        if (depth_ != 1) return true;
+        in_error_ = name == "error";
+        if (in_error_) message_.reset();
+        return true;
+    }
+    bool start_object() override { return open(true); }
+    bool start_array() override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+private:
+    bool scalar() { return depth_ > 0; }  // a bare scalar is no object
+    bool open(bool object) {
+        if (depth_ == 0 && !object) return false;
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    std::size_t depth_ = 0;
+    bool in_error_ = false;
+    std::optional<std::string> message_;
+};
 
 // Follows the parse events and keeps only the top level's string members; stops at the first
 // thing the record does not allow.
-class RecordReader final : public nlohmann::json_sax<json> {
+class RecordReader final : public update::JsonEvents {
 public:
     explicit RecordReader(std::span<const std::string_view> names)
         : names_(names), values_(names.size()), seen_(names.size(), false) {}
@@ -43,20 +168,17 @@ public:
 
     bool null() override { return value(nullptr); }
     bool boolean(bool) override { return value(nullptr); }
-    bool number_integer(number_integer_t) override { return value(nullptr); }
-    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
-    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
-    bool string(string_t& text) override { return value(&text); }
-    bool binary(binary_t&) override { return value(nullptr); }
+    bool number(std::string_view) override { return value(nullptr); }
+    bool string(std::string_view text) override { return value(&text); }
 
-    bool start_object(std::size_t) override { return open(Top::Object); }
-    bool start_array(std::size_t) override { return open(Top::Array); }
+    bool start_object() override { return open(Top::Object); }
+    bool start_array() override { return open(Top::Array); }
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
-    bool key(string_t& name) override {
+    bool key(std::string_view name) override {
         if (depth_ != 1) return true;
-        auto it = std::find(names_.begin(), names_.end(), std::string_view(name));
+        auto it = std::find(names_.begin(), names_.end(), name);
         slot_ = it == names_.end() ? npos : static_cast<std::size_t>(it - names_.begin());
         if (slot_ == npos) return true;
         if (seen_[slot_]) return false;
@@ -64,16 +186,12 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-
 private:
     enum class Top { None, Object, Array };
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     // A value (or the start of a container) at the current depth; text is set for strings.
-    bool value(const string_t* text) {
+    bool value(const std::string_view* text) {
         if (depth_ == 0) return false;  // a bare scalar is no record
         if (depth_ > 1) return true;
         std::size_t slot = slot_;
@@ -113,11 +231,22 @@ private:
 
 }  // namespace
 
+std::optional<ordered_json> read_json(std::string_view text) {
+    TreeBuilder builder;
+    if (!update::read_json_events(text, builder)) return std::nullopt;
+    return builder.take();
+}
+
+std::optional<std::string> read_error_member(std::string_view text) {
+    ErrorMember reader;
+    if (!update::read_json_events(text, reader)) return std::nullopt;
+    return reader.take();
+}
+
 std::optional<std::vector<std::string>> read_string_record(
     std::string_view text, std::span<const std::string_view> names) {
-    if (has_nul(text)) return std::nullopt;
     RecordReader reader(names);
-    if (!json::sax_parse(text.begin(), text.end(), &reader)) return std::nullopt;
+    if (!update::read_json_events(text, reader)) return std::nullopt;
     return reader.result();
 }
 

@@ -1,4 +1,5 @@
-// Strict readers of JSON text: exactly one value, white space around it, nothing after it.
+// Strict readers of JSON text: exactly one value, white space around it, nothing after it. All
+// are built on the update library's JSON events, so none recurses and nesting is capped.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,14 @@ inline std::string_view as_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The one JSON value the text holds, objects in the order read; nothing when it holds anything
-// else.
+// The one JSON value the text holds, objects in the order read (a key given twice keeps its
+// first place and its last value); nothing when it holds anything else, or more than 100,000
+// values.
 std::optional<nlohmann::ordered_json> read_json(std::string_view text);
+
+// The "error" member of an error answer when the text is one JSON object and that member's
+// value (its last, if given twice) is a string; builds nothing else.
+std::optional<std::string> read_error_member(std::string_view text);
 
 // A record of string fields, given either as an object holding each named member exactly once as
 // a string (other members skipped whatever they hold), or as an array of exactly that many

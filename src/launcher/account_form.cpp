@@ -30,18 +30,6 @@ std::string_view request_path(AccountMode mode) {
     return {};
 }
 
-Json request_body(const AccountRequest& request) {
-    Json body = Json::object();
-    body["username"] = request.username;
-    if (request.mode == AccountMode::Recover) {
-        body["code"] = request.code;
-    }
-    body["password"] = request.password;
-    body["device"] = device_description;
-    body["platform"] = device_platform;
-    return body;
-}
-
 // "recovery" when it is a non-empty string.
 std::optional<std::string> recovery_code_of(const Json& answer) {
     if (!answer.is_object()) return std::nullopt;
@@ -66,9 +54,21 @@ void set_error(const kit::Entity<Field>& field, bool error, kit::App& app) {
 
 }  // namespace
 
+Json account_request_body(const AccountRequest& request) {
+    Json body = Json::object();
+    body["username"] = request.username;
+    if (request.mode == AccountMode::Recover) {
+        body["code"] = request.code;
+    }
+    body["password"] = request.password;
+    body["device"] = device_description;
+    body["platform"] = device_platform;
+    return body;
+}
+
 AccountReply account_job(const AccountRequest& request, const Host& host) {
     auto answer = api_post_json(*host.config, request_path(request.mode), std::nullopt,
-                                request_body(request));
+                                account_request_body(request));
     if (!answer) {
         if (auto* refused = std::get_if<api_error::Refused>(&answer.error())) {
             return {AccountReply::Failure{refused->message}};

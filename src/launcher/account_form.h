@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "core/api_client.h"
 #include "core/host.h"
 #include "core/session.h"
 #include "launcher/launcher.h"
@@ -30,6 +31,9 @@ struct AccountReply {
     };
     std::variant<Success, Failure> value;
 };
+
+// The mode's request body: its members in the order the server's table lists them.
+Json account_request_body(const AccountRequest& request);
 
 // Blocks on HTTP; background threads only.
 AccountReply account_job(const AccountRequest& request, const Host& host);

@@ -3,6 +3,7 @@
 
 #include "core/remembered_edition.h"
 #include "core/startup_job.h"
+#include "drift/drift.h"
 #include "field/field.h"
 
 namespace vorn::launcher {
@@ -36,7 +37,8 @@ Launcher Launcher::make(kit::Window& window, kit::Context<Launcher>& cx, Host ho
     launcher.installed.reset();
     launcher.edition = read_remembered_edition(host.env);
     launcher.focus_handle = kit::FocusHandle::create();
-    // TODO(drift): create the animated background here.
+    launcher.drift = cx.new_entity<Drift>(
+        [&](kit::Context<Drift>& dcx) { return Drift::make(window, dcx); });
     launcher.generation = 0;
     launcher.account_menu_open = false;
     launcher.game_menu_open = false;

@@ -97,7 +97,7 @@ public:
     kit::Entity<Field> username;
     kit::Entity<Field> password;
     kit::Entity<Field> recovery_code;
-    // TODO(drift): made by the animated background's own change; empty until then.
+    // The animated background, drawn across the whole window.
     kit::Entity<Drift> drift;
     // Screen-change counter; the entrance animations' ids carry it.
     std::uint64_t generation = 0;

@@ -33,7 +33,7 @@ kit::Div primary_button(kit::ElementId id) {
         .active([](kit::StyleRefinement& s) { s.opacity(0.88f); });
 }
 
-kit::Div render_action_button(kit::WeakEntity<launcher::Launcher> launcher, std::string label,
+kit::Div render_action_button(const kit::Context<launcher::Launcher>& cx, std::string label,
                               std::string icon) {
     return primary_button("act")
         .flex_1()
@@ -41,11 +41,9 @@ kit::Div render_action_button(kit::WeakEntity<launcher::Launcher> launcher, std:
         .text_size(26)
         .child(glyph(std::move(icon), 20, palette::primary_label))
         .child(std::move(label))
-        .on_click([launcher](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
-            launcher.update(app, [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
-                l.on_main_action(window, cx);
-            });
-        });
+        .on_click(cx.listener(
+            [](launcher::Launcher& l, const kit::ClickEvent&, kit::Window& window,
+               kit::Context<launcher::Launcher>& cx) { l.on_main_action(window, cx); }));
 }
 
 kit::Div render_action_button_busy(std::string label) {

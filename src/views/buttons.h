@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "kit/context.h"
 #include "kit/div.h"
 #include "kit/element.h"
-#include "kit/entity.h"
 #include "launcher/launcher.h"
 
 namespace vorn::views {
@@ -21,7 +21,7 @@ kit::Div primary_button(kit::ElementId id);
 
 // "act": the icon and the label, 60 px high and filling the row; a click runs the Launcher's
 // main action.
-kit::Div render_action_button(kit::WeakEntity<launcher::Launcher> launcher, std::string label,
+kit::Div render_action_button(const kit::Context<launcher::Launcher>& cx, std::string label,
                               std::string icon);
 
 // The main button while a job runs: dimmed, with a turning spinner, and not clickable.

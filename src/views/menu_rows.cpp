@@ -24,20 +24,19 @@ kit::Div menu_row(kit::ElementId id, std::string icon, std::string label, bool d
         .child(display_text(std::move(label), 19).text_color(colour));
 }
 
-kit::ClickListener close_game_menu_on_pick(kit::WeakEntity<launcher::Launcher> launcher,
+kit::ClickListener close_game_menu_on_pick(const kit::Context<launcher::Launcher>& cx,
                                            MenuEntry::Operation on_click) {
-    return [launcher, on_click](const kit::ClickEvent& event, kit::Window& window, kit::App& app) {
-        launcher.update(app, [&](launcher::Launcher& l, kit::Context<launcher::Launcher>& cx) {
-            l.game_menu_open = false;
-            cx.notify();
-            on_click(l, event, window, cx);
-        });
-    };
+    return cx.listener([on_click](launcher::Launcher& l, const kit::ClickEvent& event,
+                                  kit::Window& window, kit::Context<launcher::Launcher>& cx) {
+        l.game_menu_open = false;
+        cx.notify();
+        on_click(l, event, window, cx);
+    });
 }
 
-kit::Div game_menu_row(const MenuEntry& entry, kit::WeakEntity<launcher::Launcher> launcher) {
+kit::Div game_menu_row(const MenuEntry& entry, const kit::Context<launcher::Launcher>& cx) {
     return menu_row(std::string(entry.id), std::string(entry.icon), std::string(entry.label), false)
-        .on_click(close_game_menu_on_pick(std::move(launcher), entry.on_click));
+        .on_click(close_game_menu_on_pick(cx, entry.on_click));
 }
 
 }  // namespace vorn::views

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "kit/context.h"
 #include "kit/div.h"
 #include "kit/element.h"
-#include "kit/entity.h"
 #include "kit/interactive.h"
 #include "launcher/launcher.h"
 
@@ -28,10 +28,10 @@ struct MenuEntry {
 
 // A pick in the game menu: closes the menu and redraws, then runs the entry's operation, all in
 // one update of the Launcher; nothing once the Launcher is gone.
-kit::ClickListener close_game_menu_on_pick(kit::WeakEntity<launcher::Launcher> launcher,
+kit::ClickListener close_game_menu_on_pick(const kit::Context<launcher::Launcher>& cx,
                                            MenuEntry::Operation on_click);
 
 // menu_row for the entry, its click going through close_game_menu_on_pick.
-kit::Div game_menu_row(const MenuEntry& entry, kit::WeakEntity<launcher::Launcher> launcher);
+kit::Div game_menu_row(const MenuEntry& entry, const kit::Context<launcher::Launcher>& cx);
 
 }  // namespace vorn::views

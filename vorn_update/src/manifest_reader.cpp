@@ -1,23 +1,21 @@
-// The strict manifest reader: one pass over nlohmann-json's SAX events, building the records
-// directly and skipping unknown members without keeping them.
+// The strict manifest reader: one pass over the JSON events, building the records directly and
+// skipping unknown members without keeping them.
 #include <array>
 #include <limits>
 #include <set>
+#include <span>
 
-#include <nlohmann/json.hpp>
-
+#include "vorn_update/json_events.h"
 #include "vorn_update/manifest.h"
 
 namespace vorn::update {
 namespace {
 
-using json = nlohmann::json;
-
 enum class Record { Manifest, File, Chunk };
 
 // Member names in table order; the array form lists the values in this order too.
-constexpr std::array<std::string_view, 6> manifest_keys{"product", "platform", "version",
-                                                        "sequence", "run", "files"};
+constexpr std::array<std::string_view, 6> manifest_keys{"product",  "platform", "version",
+                                                        "sequence", "run",      "files"};
 constexpr std::array<std::string_view, 4> file_keys{"path", "size", "executable", "chunks"};
 constexpr std::array<std::string_view, 2> chunk_keys{"hash", "size"};
 
@@ -34,18 +32,24 @@ enum : std::size_t { hash, size };
 
 std::span<const std::string_view> keys_of(Record record) {
     switch (record) {
-    case Record::Manifest: return manifest_keys;
-    case Record::File: return file_keys;
-    case Record::Chunk: return chunk_keys;
+        case Record::Manifest:
+            return manifest_keys;
+        case Record::File:
+            return file_keys;
+        case Record::Chunk:
+            return chunk_keys;
     }
     return {};
 }
 
 std::string_view name_of(Record record) {
     switch (record) {
-    case Record::Manifest: return "manifest";
-    case Record::File: return "file";
-    case Record::Chunk: return "chunk";
+        case Record::Manifest:
+            return "manifest";
+        case Record::File:
+            return "file";
+        case Record::Chunk:
+            return "chunk";
     }
     return {};
 }
@@ -63,25 +67,23 @@ struct Frame {
     enum Kind { Record, Files, Chunks, Skip } kind = Skip;
     update::Record record = update::Record::Manifest;
     bool array_form = false;
-    std::size_t count = 0;       // array form: values read so far
-    std::uint32_t seen = 0;      // object form: bit per known key
+    std::size_t count = 0;         // array form: values read so far
+    std::uint32_t seen = 0;        // object form: bit per known key
     Target pending{Target::Skip};  // object form: where the value after the last key goes
-    std::size_t depth = 0;       // skip: open containers
+    std::size_t depth = 0;         // skip: open containers
     std::set<std::string, std::less<>> unknown_keys;
 };
 
-class Reader {
+class Reader final : public JsonEvents {
 public:
-    using string_t = json::string_t;
-
-    Result<Manifest, std::string> finish(bool parsed) && {
-        if (!parsed) return fail(std::move(error_));
+    Result<Manifest, std::string> finish(Result<void, std::string> read) && {
+        if (!read) return fail(error_.empty() ? std::move(read).error() : std::move(error_));
         return std::move(manifest_);
     }
 
-    bool null() { return skip_or_refuse(next(), "null"); }
+    bool null() override { return skip_or_refuse(next(), "null"); }
 
-    bool boolean(bool value) {
+    bool boolean(bool value) override {
         const auto target = next();
         if (!target) return false;
         if (target->is(Record::File, file_field::executable)) {
@@ -91,103 +93,88 @@ public:
         return skip_or_refuse(target, "a boolean");
     }
 
-    bool number_unsigned(json::number_unsigned_t value) {
+    bool number(std::string_view text) override {
         const auto target = next();
         if (!target) return false;
+        if (!is_integer_field(*target)) return skip_or_refuse(target, "a number");
+        const auto value = whole_number(text);
+        if (!value) {
+            switch (value.error()) {
+                case NotWhole::Negative:
+                    return refuse(quoted(*target) + " is negative");
+                case NotWhole::Fraction:
+                    return refuse(quoted(*target) + " is not a whole number: " + std::string(text));
+                case NotWhole::TooLarge:
+                    return refuse(quoted(*target) + " is above 18446744073709551615");
+            }
+        }
         if (target->is(Record::Manifest, manifest_field::sequence)) {
-            manifest_.sequence = value;
+            manifest_.sequence = *value;
         } else if (target->is(Record::File, file_field::size)) {
-            manifest_.files.back().size = value;
-        } else if (target->is(Record::Chunk, chunk_field::size)) {
-            if (value > std::numeric_limits<std::uint32_t>::max()) {
+            manifest_.files.back().size = *value;
+        } else {
+            if (*value > std::numeric_limits<std::uint32_t>::max()) {
                 return refuse(quoted(*target) + " is above 4294967295");
             }
-            manifest_.files.back().chunks.back().size = static_cast<std::uint32_t>(value);
-        } else {
-            return skip_or_refuse(target, "a number");
+            manifest_.files.back().chunks.back().size = static_cast<std::uint32_t>(*value);
         }
         return true;
     }
 
-    // The lexer hands only numbers with a minus sign here.
-    bool number_integer(json::number_integer_t) {
-        const auto target = next();
-        if (!target) return false;
-        if (is_integer_field(*target)) return refuse(quoted(*target) + " is negative");
-        return skip_or_refuse(target, "a number");
-    }
-
-    // Fractions, exponent forms, and whole numbers beyond 64 bits land here.
-    bool number_float(json::number_float_t, const string_t& text) {
-        const auto target = next();
-        if (!target) return false;
-        if (is_integer_field(*target)) {
-            if (text.starts_with('-')) return refuse(quoted(*target) + " is negative");
-            if (text.find_first_of(".eE") != std::string::npos) {
-                return refuse(quoted(*target) + " is not a whole number: " + text);
-            }
-            return refuse(quoted(*target) + " is above 18446744073709551615");
-        }
-        return skip_or_refuse(target, "a number");
-    }
-
-    bool string(string_t& value) {
+    bool string(std::string_view value) override {
         const auto target = next();
         if (!target) return false;
         if (target->kind != Target::Field) return skip_or_refuse(target, "a string");
         auto& m = manifest_;
         switch (target->record) {
-        case Record::Manifest:
-            switch (target->index) {
-            case manifest_field::product: return take(parse_product(value), m.product);
-            case manifest_field::platform: return take(parse_platform(value), m.platform);
-            case manifest_field::version: m.version = std::move(value); return true;
-            case manifest_field::run: m.run = std::move(value); return true;
-            }
-            break;
-        case Record::File:
-            if (target->index == file_field::path) {
-                m.files.back().path = std::move(value);
-                return true;
-            }
-            break;
-        case Record::Chunk:
-            if (target->index == chunk_field::hash) return take(parse_chunk_hash(value), m.files.back().chunks.back().hash);
-            break;
+            case Record::Manifest:
+                switch (target->index) {
+                    case manifest_field::product:
+                        return take(parse_product(value), m.product);
+                    case manifest_field::platform:
+                        return take(parse_platform(value), m.platform);
+                    case manifest_field::version:
+                        m.version = value;
+                        return true;
+                    case manifest_field::run:
+                        m.run = value;
+                        return true;
+                }
+                break;
+            case Record::File:
+                if (target->index == file_field::path) {
+                    m.files.back().path = value;
+                    return true;
+                }
+                break;
+            case Record::Chunk:
+                if (target->index == chunk_field::hash)
+                    return take(parse_chunk_hash(value), m.files.back().chunks.back().hash);
+                break;
         }
         return skip_or_refuse(target, "a string");
     }
 
-    bool binary(json::binary_t&) { return refuse("unexpected binary value"); }
+    bool start_object() override { return open(false); }
+    bool start_array() override { return open(true); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
 
-    bool start_object(std::size_t) { return open(false); }
-    bool start_array(std::size_t) { return open(true); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(string_t& name) {
+    bool key(std::string_view name) override {
         Frame& frame = stack_.back();
         if (frame.kind == Frame::Skip) return true;
         const auto keys = keys_of(frame.record);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (keys[i] != name) continue;
-            if (frame.seen & (1u << i)) return refuse("duplicate key \"" + name + "\"");
+            if (frame.seen & (1u << i)) return refuse(duplicate(name));
             frame.seen |= 1u << i;
             frame.pending = Target{Target::Field, frame.record, i};
             return true;
         }
-        if (!frame.unknown_keys.insert(name).second) return refuse("duplicate key \"" + name + "\"");
+        if (frame.unknown_keys.contains(name)) return refuse(duplicate(name));
+        frame.unknown_keys.emplace(name);
         frame.pending = Target{Target::Skip};
         return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; the rest names the problem.
-        std::string_view message = e.what();
-        if (const auto end = message.find("] "); message.starts_with('[') && end != message.npos) {
-            message.remove_prefix(end + 2);
-        }
-        return refuse(std::string(message));
     }
 
 private:
@@ -195,10 +182,14 @@ private:
         if (stack_.empty()) return Target{Target::Root};
         Frame& frame = stack_.back();
         switch (frame.kind) {
-        case Frame::Skip: return Target{Target::Skip};
-        case Frame::Files: return Target{Target::FileItem};
-        case Frame::Chunks: return Target{Target::ChunkItem};
-        case Frame::Record: break;
+            case Frame::Skip:
+                return Target{Target::Skip};
+            case Frame::Files:
+                return Target{Target::FileItem};
+            case Frame::Chunks:
+                return Target{Target::ChunkItem};
+            case Frame::Record:
+                break;
         }
         if (!frame.array_form) return frame.pending;
         const auto keys = keys_of(frame.record);
@@ -218,26 +209,27 @@ private:
         const auto target = next();
         if (!target) return false;
         switch (target->kind) {
-        case Target::Skip:
-            push(Frame::Skip).depth = 1;
-            return true;
-        case Target::Root: return push_record(Record::Manifest, array);
-        case Target::FileItem:
-            manifest_.files.emplace_back();
-            return push_record(Record::File, array);
-        case Target::ChunkItem:
-            manifest_.files.back().chunks.emplace_back();
-            return push_record(Record::Chunk, array);
-        case Target::Field:
-            if (array && target->is(Record::Manifest, manifest_field::files)) {
-                push(Frame::Files);
+            case Target::Skip:
+                push(Frame::Skip).depth = 1;
                 return true;
-            }
-            if (array && target->is(Record::File, file_field::chunks)) {
-                push(Frame::Chunks);
-                return true;
-            }
-            return skip_or_refuse(target, array ? "an array" : "an object");
+            case Target::Root:
+                return push_record(Record::Manifest, array);
+            case Target::FileItem:
+                manifest_.files.emplace_back();
+                return push_record(Record::File, array);
+            case Target::ChunkItem:
+                manifest_.files.back().chunks.emplace_back();
+                return push_record(Record::Chunk, array);
+            case Target::Field:
+                if (array && target->is(Record::Manifest, manifest_field::files)) {
+                    push(Frame::Files);
+                    return true;
+                }
+                if (array && target->is(Record::File, file_field::chunks)) {
+                    push(Frame::Chunks);
+                    return true;
+                }
+                return skip_or_refuse(target, array ? "an array" : "an object");
         }
         return false;
     }
@@ -267,7 +259,8 @@ private:
                 }
             } else {
                 for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const bool optional = frame.record == Record::File && i == file_field::executable;
+                    const bool optional =
+                        frame.record == Record::File && i == file_field::executable;
                     if (!optional && !(frame.seen & (1u << i))) {
                         return refuse("missing key \"" + std::string(keys[i]) + "\"");
                     }
@@ -279,8 +272,12 @@ private:
     }
 
     static bool is_integer_field(const Target& t) {
-        return t.is(Record::Manifest, manifest_field::sequence) || t.is(Record::File, file_field::size) ||
-               t.is(Record::Chunk, chunk_field::size);
+        return t.is(Record::Manifest, manifest_field::sequence) ||
+               t.is(Record::File, file_field::size) || t.is(Record::Chunk, chunk_field::size);
+    }
+
+    static std::string duplicate(std::string_view name) {
+        return "duplicate key \"" + std::string(name) + "\"";
     }
 
     static std::string quoted(const Target& t) {
@@ -289,11 +286,16 @@ private:
 
     static std::string_view expectation(const Target& t) {
         switch (t.kind) {
-        case Target::Root: return "a manifest object or array";
-        case Target::FileItem: return "a file object or array";
-        case Target::ChunkItem: return "a chunk object or array";
-        case Target::Skip: return "anything";
-        case Target::Field: break;
+            case Target::Root:
+                return "a manifest object or array";
+            case Target::FileItem:
+                return "a file object or array";
+            case Target::ChunkItem:
+                return "a chunk object or array";
+            case Target::Skip:
+                return "anything";
+            case Target::Field:
+                break;
         }
         if (is_integer_field(t)) return "a whole number";
         if (t.is(Record::File, file_field::executable)) return "true or false";
@@ -306,7 +308,8 @@ private:
     bool skip_or_refuse(const std::optional<Target>& target, std::string_view found) {
         if (!target) return false;
         if (target->kind == Target::Skip) return true;
-        std::string where = target->kind == Target::Field ? quoted(*target) + " must be " : "expected ";
+        std::string where =
+            target->kind == Target::Field ? quoted(*target) + " must be " : "expected ";
         return refuse(where + std::string(expectation(*target)) + ", found " + std::string(found));
     }
 
@@ -330,15 +333,9 @@ private:
 }  // namespace
 
 Result<Manifest, std::string> parse_manifest(std::string_view text) {
-    // The library would skip a byte-order mark silently; it is not white space.
-    if (text.starts_with("\xEF\xBB\xBF")) return fail(std::string("byte-order mark before the manifest"));
-    // The library takes a NUL byte for the end of the input and would ignore what follows;
-    // JSON allows one nowhere, not even inside a string.
-    if (text.find('\0') != std::string_view::npos) return fail(std::string("NUL byte in the manifest"));
     Reader reader;
-    const bool parsed = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json,
-                                        /*strict=*/true, /*ignore_comments=*/false);
-    return std::move(reader).finish(parsed);
+    auto read = read_json_events(text, reader);
+    return std::move(reader).finish(std::move(read));
 }
 
 }  // namespace vorn::update

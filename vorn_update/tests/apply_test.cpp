@@ -158,6 +158,12 @@ TEST_F(Apply, FetchAnswersDecideBetweenRetryDamageAndFailure) {
              return fail(std::string("Can't reach the Vorn server."));
          },
          1, 0},
+        {"flipped, then unreachable",
+         [&](ChunkServer& s, int call) -> Result<std::vector<std::uint8_t>, std::string> {
+             if (call == 1) return flip(*s.honest(target));
+             return fail(std::string("Can't reach the Vorn server."));
+         },
+         2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +196,36 @@ TEST_F(Apply, FetchAnswersDecideBetweenRetryDamageAndFailure) {
         EXPECT_EQ(snapshot(local.folder()), before);
         EXPECT_EQ(read_all(local.state()), state_before);
     }
+}
+
+TEST_F(Apply, AFailedMoveComesBeforeAnyRemoval) {
+    install(first);
+    // The user put a folder where the new release moves a file: the move fails once all is
+    // staged, and the file the new release drops is still there.
+    fs::remove(scratch.folder() / "vorn");
+    write_text(scratch.folder() / "vorn/user-file", "mine");
+
+    const auto result = apply(second);
+    ASSERT_FALSE(result);
+    const auto* io = std::get_if<apply_error::Io>(&result.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->code.value(), EISDIR);
+    EXPECT_EQ(read_all(scratch.folder() / "old.txt"), "old");
+    EXPECT_EQ(read_all(scratch.state()), write_manifest_json(first.manifest));
+}
+
+TEST_F(Apply, AnUnreadableStateMakesTheNextApplyWriteEveryFile) {
+    install(first);
+    std::map<std::string, ino_t> inodes;
+    for (const auto& [path, bytes] : first.files) inodes[path] = inode_of(scratch.folder() / path);
+    // Same length, one byte changed: only a rewrite mends it.
+    write_text(scratch.folder() / "data/a.pak", "Alpha" + std::string("shared") + "alpha");
+    write_text(scratch.state(), "{\"product\": ");
+
+    ASSERT_TRUE(apply(first));
+    EXPECT_TRUE(holds_exactly(scratch, first));
+    for (const auto& [path, inode] : inodes)
+        EXPECT_NE(inode_of(scratch.folder() / path), inode) << path;
 }
 
 TEST_F(Apply, LeftoverStagingIsRemovedWithoutFollowingLinks) {

@@ -50,6 +50,13 @@ TEST_F(AccountFile, AcceptSignInReadsTheAnswer) {
         {R"({"device":"d1"})", messages::answered_oddly, {}},
         {R"({"session":7,"device":"d1"})", messages::answered_oddly, {}},
         {R"({"session":""})", Session{"typed", "", "old"}, {}},
+        // The token becomes a request header: no control character may split it.
+        {R"({"session":"s\r\nX-Injected: 1","device":"d1"})", messages::answered_oddly, {}},
+        {R"({"session":"s\n","device":"d1"})", messages::answered_oddly, {}},
+        {R"({"session":"s\u0000"})", messages::answered_oddly, {}},
+        {R"({"session":"\ts"})", messages::answered_oddly, {}},
+        {R"({"session":"s\u007f"})", messages::answered_oddly, {}},
+        {R"({"session":"s \u00e9~"})", Session{"typed", "s \u00e9~", "old"}, {}},
         {R"({"session":"s","user":"bob"})", Session{"typed", "s", "old"}, {}},
         {R"({"session":"s","user":{"id":3}})", Session{"typed", "s", "old"}, {}},
         {R"({"session":"s","user":{"name":""}})", Session{"", "s", "old"}, {}},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/host.h"
 #include "core/messages.h"
 #include "tls_stub.h"
 
@@ -133,6 +134,8 @@ TEST(ApiClient, JudgesStatusAndBody) {
         return TlsStub::answer(status, body).bytes;
     };
     const std::string raw_bytes("raw\0\xff bytes", 11);
+    // Nesting deep enough to overflow a reader that recurses; the members that matter follow it.
+    const std::string deep = "{\"x\":" + std::string(100'000, '[') + std::string(100'000, ']');
     const Case cases[] = {
         {"404 error text", false, answer(404, R"({"error":"No such edition."})"),
          "refused No such edition."},
@@ -151,6 +154,8 @@ TEST(ApiClient, JudgesStatusAndBody) {
         {"post trailing", true, answer(200, R"({"session":"s"} x)"), "json null"},
         {"post keeps order", true, answer(201, " {\"z\":1,\"a\":[2]}\n"),
          R"(json {"z":1,"a":[2]})"},
+        {"deep error answer", false, answer(404, deep + R"(,"error":"e"})"), refused_fixed},
+        {"deep sign-in answer", true, answer(200, deep + R"(,"session":"s"})"), "json null"},
         {"not http", false, "nonsense\r\n\r\n", "unreachable"},
         {"closed at once", true, "", "unreachable"},
         {"body cut short", false,
@@ -229,6 +234,12 @@ TEST(ApiClient, GivesUpWhenTheServerStalls) {
     EXPECT_EQ(describe(api_get_bytes(config_for(server, 300ms), "/g", std::nullopt)),
               "unreachable");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(ApiClient, TheProgramsHostGivesEveryRequestSixtySeconds) {
+    // Tests pass shorter limits of their own; GivesUpWhenTheServerStalls shows the client keeps
+    // to whichever limit its configuration carries.
+    EXPECT_EQ(Host::process().config->time_limit, 60s);
 }
 
 TEST(ApiClient, BuiltInAddressIsHttpsAndNeverResolves) {

@@ -36,7 +36,8 @@ TEST(Wiring, ActionButtonRunsTheMainAction) {
             .size_full()
             .flex_row()
             .padding(kit::px(20))
-            .child(render_action_button(launcher.downgrade(), "PLAY", "glyphs/play.svg"));
+            .child(render_action_button(kit::Context<Launcher>(app, launcher), "PLAY",
+                                        "glyphs/play.svg"));
     });
     harness.render("action-button");
     const kit::Bounds act = *harness.bounds("act");
@@ -59,13 +60,14 @@ TEST(Wiring, GameMenuRowClosesTheMenuThenRunsItsEntry) {
     std::optional<kit::Entity<Launcher>> launcher =
         home_launcher(app, launcher::game_state::Ready{});
     launcher->update(app, [](Launcher& l, auto&) { l.game_menu_open = true; });
-    const kit::WeakEntity<Launcher> weak = launcher->downgrade();
     const MenuEntry entry{"check", "glyphs/refresh.svg", "CHECK FOR UPDATES", pick};
     kit::Harness harness(app, [&](kit::Window&, kit::App&) -> kit::AnyElement {
         return kit::div()
             .size_full()
             .padding(kit::px(20))
-            .child(kit::div().width(kit::px(220)).child(game_menu_row(entry, weak)));
+            .child(kit::div()
+                       .width(kit::px(220))
+                       .child(game_menu_row(entry, kit::Context<Launcher>(app, *launcher))));
     });
     harness.render("game-menu-row");
     const kit::Point row = harness.bounds("check")->center();
@@ -74,8 +76,9 @@ TEST(Wiring, GameMenuRowClosesTheMenuThenRunsItsEntry) {
     EXPECT_EQ(picks, 1);
     EXPECT_FALSE(launcher->read(app).game_menu_open);
 
-    launcher.reset();
+    // The last frame's row outlives the Launcher: its click finds nothing to run on.
     harness.render();
+    launcher.reset();
     harness.click(row);
     EXPECT_EQ(picks, 1);
 }

@@ -1,5 +1,7 @@
 // The account form against the dev server: sign in, create account, recover, the failures,
 // changes of mode and the replies that arrive after them.
+#include "launcher/account_form.h"
+
 #include <gtest/gtest.h>
 
 #include "core/account_file.h"
@@ -9,6 +11,8 @@ namespace vorn::launcher::testing_support {
 namespace {
 
 constexpr std::string_view password = "correct horse battery staple";
+// Only white space, long enough for the server: nothing of it may be trimmed away.
+const std::string blank_password(16, ' ');
 
 class AccountForm : public LauncherTest {
 protected:
@@ -16,6 +20,7 @@ protected:
         test_support::seed_account(
             server_data(), {"mira", std::string(password), "ABCD-EFGH-IJKL", false, "Mira Vos"});
         test_support::seed_account(server_data(), {"leaked", std::string(password), "", true});
+        test_support::seed_account(server_data(), {"blank", blank_password});
         start_server();
         open_launcher_and_settle();
         ASSERT_TRUE(door());
@@ -54,6 +59,56 @@ TEST_F(AccountForm, SignInGoesHomeCheckingAndKeepsTheDeviceForTheNextStart) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->username, "Mira Vos");
     EXPECT_EQ(kept->device, home()->session->device_token);
+}
+
+TEST_F(AccountForm, ASecondSubmitWhileBusySendsNothing) {
+    // A rule that only slows the answer counts the requests down as they arrive.
+    const int counter = 1000;
+    server().add_fault(R"({"path":"/api/account/login","delayMs":500,"times":)" +
+                       std::to_string(counter) + "}");
+    fill("mira", password);
+    submit();
+    submit();
+    ASSERT_TRUE(
+        wait_for([](const Launcher& l) { return std::holds_alternative<screen::Home>(l.screen); }));
+    const Json faults = Json::parse(server().get("/_dev/faults").body).at("faults");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(counter - faults[0].at("times").get<int>(), 1);
+}
+
+TEST_F(AccountForm, APasswordOfSpacesIsCompleteAndSentAsTyped) {
+    fill("blank", blank_password);
+    submit_and_settle();
+    EXPECT_TRUE(home()) << (door() ? door()->error.value_or("") : "");
+}
+
+TEST(AccountRequestBody, CarriesTheModesMembersInTheirOrder) {
+    AccountRequest request{"mira", " pass word ", "ABCD-EFGH", AccountMode::SignIn};
+    const std::pair<AccountMode, std::string_view> cases[] = {
+        {AccountMode::SignIn, R"({
+  "username": "mira",
+  "password": " pass word ",
+  "device": "linux launcher",
+  "platform": "desktop"
+})"},
+        {AccountMode::CreateAccount, R"({
+  "username": "mira",
+  "password": " pass word ",
+  "device": "linux launcher",
+  "platform": "desktop"
+})"},
+        {AccountMode::Recover, R"({
+  "username": "mira",
+  "code": "ABCD-EFGH",
+  "password": " pass word ",
+  "device": "linux launcher",
+  "platform": "desktop"
+})"},
+    };
+    for (const auto& [mode, body] : cases) {
+        request.mode = mode;
+        EXPECT_EQ(account_request_body(request).dump(2), body);
+    }
 }
 
 TEST_F(AccountForm, IncompleteFormsAreRefusedBeforeAnyRequest) {
@@ -145,6 +200,57 @@ TEST_F(AccountForm, RecoveringSendsTheTrimmedCodeAndShowsTheNewOne) {
         [](const Launcher& l) { return std::holds_alternative<screen::RecoveryCode>(l.screen); }));
     EXPECT_NE(recovery()->code, "ABCD-EFGH-IJKL");
     EXPECT_EQ(text(state().recovery_code), "\u00A0ABCD-EFGH-IJKL\n");
+}
+
+TEST_F(AccountForm, OnlyACreatedOrRecoveredAccountsNonEmptyCodeIsShown) {
+    struct Case {
+        const char* what;
+        AccountMode mode;
+        std::optional<Json> recovery;  // none: no such member
+        bool shown;
+    };
+    const Case cases[] = {
+        {"create, a code", AccountMode::CreateAccount, "ABCD-EFGH", true},
+        {"create, an empty code", AccountMode::CreateAccount, "", false},
+        {"create, a number", AccountMode::CreateAccount, 1234, false},
+        {"create, no code", AccountMode::CreateAccount, std::nullopt, false},
+        {"sign in, a code", AccountMode::SignIn, "ABCD-EFGH", false},
+    };
+    for (const Case& c : cases) {
+        Json answer = {
+            {"mustChange", false}, {"session", "s"}, {"user", {{"name", "Mira"}}}, {"device", "d"}};
+        if (c.recovery) answer["recovery"] = *c.recovery;
+        const Json rule = {{"path", c.mode == AccountMode::SignIn ? "/api/account/login"
+                                                                  : "/api/account/register"},
+                           {"times", 1},
+                           {"status", 200},
+                           {"body", answer.dump()}};
+        server().add_fault(rule.dump());
+        set_mode(c.mode);
+        fill("mira", password);
+        submit_and_settle();
+        if (c.shown) {
+            ASSERT_TRUE(recovery()) << c.what;
+            EXPECT_EQ(recovery()->code, "ABCD-EFGH") << c.what;
+        } else {
+            EXPECT_TRUE(home()) << c.what;
+        }
+    }
+}
+
+TEST_F(AccountForm, AModeChangeClearsTheMarkOfEveryField) {
+    for (const auto* field : {&state().username, &state().password, &state().recovery_code})
+        field->update(app(), [](Field& f, kit::Context<Field>& cx) { f.set_error(true, cx); });
+    set_mode(AccountMode::CreateAccount);
+    EXPECT_FALSE(marked(state().username));
+    EXPECT_FALSE(marked(state().password));
+    EXPECT_FALSE(marked(state().recovery_code));
+}
+
+TEST_F(AccountForm, AUsernameOfSpacesCountsAsTypedForTheFocus) {
+    type(state().username, "  ");
+    set_mode(AccountMode::Recover);
+    EXPECT_TRUE(focused(state().recovery_code));
 }
 
 TEST_F(AccountForm, ChangingModeEmptiesTheSecretsClearsTheMarksAndStopsWaiting) {

@@ -20,12 +20,12 @@ std::string recorder_bytes() {
 
 class SelfUpdate : public LauncherTest {
 protected:
-    void publish(std::uint64_t sequence) {
+    void publish(std::uint64_t sequence, std::string program = recorder_bytes()) {
         test_support::seed_release(server_data(), {"launcher",
                                                    "0.3.5",
                                                    sequence,
                                                    "bin/vorn-launcher",
-                                                   {{"bin/vorn-launcher", recorder_bytes(), true},
+                                                   {{"bin/vorn-launcher", std::move(program), true},
                                                     {"share/notes.txt", "what is new", false}}});
     }
     bool wait_for_quit() {
@@ -106,6 +106,58 @@ TEST_F(SelfUpdate, TheCurrentOrAnOlderReleaseChangesNothing) {
         EXPECT_FALSE(app().quit_requested());
         EXPECT_FALSE(fs::exists(data() / "launcher"));
         EXPECT_EQ(read_text(executable), "the running launcher");
+    }
+}
+
+TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
+    start_server();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool resumed;  // else signed out: without a data folder there is no account file
+    };
+    const Case cases[] = {
+        {"a chunk cannot be downloaded",
+         [&] {
+             server().add_fault(
+                 R"({"path":"/api/releases/launcher/chunks/*","status":404,"body":"{}"})");
+         },
+         true},
+        {"the executable cannot be replaced",
+         [&] { executable = root() / "gone" / "vorn-launcher"; }, true},
+        {"the AppImage cannot be replaced",
+         [&] {
+             env["APPIMAGE"] = (root() / "Vorn.AppImage").string();
+             env["APPDIR"] = (root() / "bin").string();
+             fs::create_directories(root() / "Vorn.AppImage");
+         },
+         true},
+        {"the new copy cannot start", [&] { publish(108, "not a program"); }, true},
+        {"no data folder", [&] { env.erase("XDG_DATA_HOME"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data());
+        write_account_file(data(), "mira", "device");
+        server().clear_faults();
+        server().add_fault(R"({"path":"/api/account/device","status":200,
+            "body":"{\"session\":\"s\",\"user\":{\"name\":\"Mira\"},\"device\":\"device\"}"})");
+        env = {{"XDG_DATA_HOME", (root() / "xdg").string()}};
+        executable = root() / "bin" / "vorn-launcher";
+        std::ofstream(executable) << "the running launcher";
+        publish(108);
+        c.arrange();
+
+        open_launcher();
+        ASSERT_TRUE(kit::run_until(
+            [&] {
+                return app().quit_requested() ||
+                       !std::holds_alternative<screen::Startup>(state().screen);
+            },
+            std::chrono::seconds(30)));
+        EXPECT_FALSE(app().quit_requested());
+        EXPECT_EQ(home() != nullptr, c.resumed);
+        EXPECT_EQ(door() != nullptr, !c.resumed);
     }
 }
 

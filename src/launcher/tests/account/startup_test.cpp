@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/api_client.h"
+#include "drift/drift.h"
 #include "launcher_fixture.h"
 
 namespace vorn::launcher::testing_support {
@@ -47,6 +48,11 @@ TEST_F(Startup, BeginsOnTheSplashWithTheRememberedEdition) {
     EXPECT_TRUE(state().password.read(app()).masked);
     EXPECT_FALSE(state().username.read(app()).masked);
     EXPECT_EQ(*state().recovery_code.read(app()).placeholder, "Recovery code");
+    // The animated background is there from the start, its clock at 0 and running.
+    ASSERT_TRUE(state().drift);
+    EXPECT_EQ(state().drift.read(app()).time, 0);
+    window().set_active_for_testing(true);
+    EXPECT_TRUE(kit::run_until([&] { return state().drift.read(app()).time > 0; }));
 }
 
 TEST_F(Startup, ResumesTheSavedSessionWithoutThePassword) {

@@ -151,7 +151,8 @@ TEST_F(InstallTest, SecondStartWhileAJobRunsOnTheFolderIsRefused) {
     install(edition);
     files[2].content = "new voice";
     publish(edition, "1.1", 2, files);
-    fault(R"({"path":"/api/releases/game/)" + edition + R"(/chunks/*","delayMs":400,"times":1})");
+    // The first job must outlast a whole update check, also on a loaded machine.
+    fault(R"({"path":"/api/releases/game/)" + edition + R"(/chunks/*","delayMs":4000,"times":1})");
 
     LauncherRig rig(host(), session());
     rig.act([&](Launcher& l, kit::Window&, auto&) {
@@ -196,6 +197,84 @@ TEST_F(InstallTest, AnInstallOutlivesTheHomeScreen) {
     ASSERT_TRUE(rig.wait_until([&] { return rig.launcher().installed.has_value(); }));
     EXPECT_TRUE(std::holds_alternative<screen::Door>(rig.launcher().screen));
     EXPECT_TRUE(std::filesystem::exists(game_folder(edition) / "run.sh"));
+}
+
+TEST_F(InstallTest, FailuresOnThisComputerEndInTheirSentences) {
+    const std::string edition = fresh_edition("local");
+    Host no_data_folder = host();
+    no_data_folder.env = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    // A plain file where the apply stages its files.
+    std::filesystem::create_directories(data_dir() / "game");
+    write_text(data_dir() / "game" / (edition + ".next"), "");
+    struct Case {
+        const char* what;
+        Host host;
+        std::string message;
+    } cases[] = {
+        {"no data folder", no_data_folder, std::string(messages::no_game_folder)},
+        {"the staging folder cannot be made", host(),
+         "Vorn could not be written to this computer: Not a directory (os error 20)."},
+    };
+    for (const auto& c : cases) {
+        LauncherRig rig(c.host, session());
+        rig.act([&](Launcher& l, kit::Window& w, auto& cx) {
+            l.edition = edition;
+            l.start_apply(std::make_shared<const update::Manifest>(), false, w, cx);
+        });
+        ASSERT_TRUE(rig.state_as<game_state::Busy>()) << c.what;
+        ASSERT_TRUE(rig.wait_while<game_state::Busy>()) << c.what;
+        EXPECT_EQ(failure(rig), c.message) << c.what;
+    }
+}
+
+TEST_F(InstallTest, ASuccessWhoseStateDoesNotReadBackLeavesNothingInstalled) {
+    const std::string edition = fresh_edition("unread");
+    // The apply writes the manifest it is given as the installed state; one whose run file it
+    // does not list is not read back.
+    update::Manifest odd;
+    odd.product = update::Product::game(update::Edition{edition});
+    odd.version = "1.0";
+    odd.sequence = 1;
+    odd.run = "missing";
+    odd.files = {{"readme", 0, false, {}}};
+    LauncherRig rig(host(), session());
+    rig.act([&](Launcher& l, kit::Window& w, auto& cx) {
+        l.edition = edition;
+        l.installed = odd;
+        l.start_apply(std::make_shared<const update::Manifest>(odd), false, w, cx);
+    });
+    ASSERT_TRUE(rig.wait_while<game_state::Busy>());
+    EXPECT_TRUE(rig.state_as<game_state::Ready>()) << failure(rig);
+    EXPECT_FALSE(rig.launcher().installed);
+    EXPECT_TRUE(read_text(data_dir() / "game" / (edition + ".json"))) << "the apply succeeded";
+}
+
+TEST_F(InstallTest, GameStateMovesKeepTheGenerationAndTheMenus) {
+    const std::string edition = fresh_edition("moves");
+    offer({{edition, "Vorn", true}});
+    publish(edition, "1.0", 1, game_files());
+    LauncherRig rig(host(), session());
+    rig.act([&](Launcher& l, kit::Window&, auto&) {
+        l.edition = edition;
+        l.generation = 5;
+        l.account_menu_open = l.game_menu_open = true;
+    });
+    const auto unchanged = [&](const char* step) {
+        EXPECT_EQ(rig.launcher().generation, 5u) << step;
+        EXPECT_TRUE(rig.launcher().account_menu_open) << step;
+        EXPECT_TRUE(rig.launcher().game_menu_open) << step;
+    };
+    rig.check();
+    unchanged("check started");
+    ASSERT_TRUE(rig.wait_while<game_state::Checking>());
+    ASSERT_TRUE(rig.state_as<game_state::UpdateAvailable>()) << failure(rig);
+    unchanged("check ended");
+    rig.press_main();
+    ASSERT_TRUE(rig.state_as<game_state::Busy>());
+    unchanged("install started");
+    ASSERT_TRUE(rig.wait_while<game_state::Busy>());
+    ASSERT_TRUE(rig.state_as<game_state::Ready>()) << failure(rig);
+    unchanged("install ended");
 }
 
 TEST_F(InstallTest, StartsOnlyOnTheHomeScreenWithAnEdition) {

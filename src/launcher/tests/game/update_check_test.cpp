@@ -76,6 +76,36 @@ TEST_F(UpdateCheckTest, SavedEditionIsKeptWhileItIsOffered) {
     EXPECT_EQ(remembered(), first);
 }
 
+TEST_F(UpdateCheckTest, ReadsTheInstalledStateOfTheChosenEditionNotTheSavedOne) {
+    const std::string saved = fresh_edition("saved"), chosen = fresh_edition("chosen");
+    publish(saved, "1.0", 1, game_files());
+    publish(chosen, "2.0", 1, game_files());
+    install(saved);
+    install(chosen);
+    struct Case {
+        const char* what;
+        std::vector<ts::SeedEdition> list;
+        bool offered;  // else not out yet
+    } cases[] = {
+        {"the saved edition is not available",
+         {{saved, "Saved", false}, {chosen, "Chosen", true}},
+         true},
+        {"the chosen edition is not available either", {{chosen, "Chosen", false}}, false},
+    };
+    for (const auto& c : cases) {
+        LauncherRig rig(host(), session());
+        offer(c.list);
+        run_check(rig, saved);
+        EXPECT_EQ(rig.launcher().edition, chosen) << c.what;
+        ASSERT_TRUE(rig.launcher().installed) << c.what;
+        EXPECT_EQ(rig.launcher().installed->version, "2.0") << c.what;
+        if (c.offered)
+            EXPECT_TRUE(rig.state_as<game_state::Ready>()) << c.what << ": " << failure(rig);
+        else
+            EXPECT_TRUE(rig.state_as<game_state::NotOutYet>()) << c.what;
+    }
+}
+
 TEST_F(UpdateCheckTest, ComparesTheOfferWithTheInstalledState) {
     const std::string edition = fresh_edition("cmp");
     offer({{edition, "Vorn", true}});
@@ -143,6 +173,10 @@ TEST_F(UpdateCheckTest, FailuresOfTheListAndTheRelease) {
          R"({"path":")" + release_path + installed +
              R"(/linux-x86_64","status":503,"body":"{\"error\":\"Resting.\"}"})",
          installed, "Resting.", true},
+        {"release damaged, game installed",
+         R"({"path":")" + release_path + installed +
+             R"(/linux-x86_64","status":200,"body":"{\"key\":1}"})",
+         installed, std::string(messages::release_damaged), true},
     };
     for (const auto& c : cases) {
         server().clear_faults();

@@ -1,0 +1,13 @@
+// Test entry: one Qt application for the whole run, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <memory>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QGuiApplication> app;
+    if (!testing::GTEST_FLAG(list_tests)) app = std::make_unique<QGuiApplication>(argc, argv);
+    return RUN_ALL_TESTS();
+}
