@@ -31,7 +31,8 @@ struct Empty {
 };
 
 struct Fixture {
-    Fixture() : app([assets = vorn::views::Assets{}](std::string_view p) { return assets.load(p); }) {
+    Fixture()
+        : app([assets = vorn::views::Assets{}](std::string_view p) { return assets.load(p); }) {
         std::array<std::span<const std::uint8_t>, 4> fonts;
         const auto builtin = vorn::theme::builtin_fonts();
         for (std::size_t i = 0; i < fonts.size(); ++i) fonts[i] = builtin[i].bytes;
@@ -85,12 +86,13 @@ Fixture& fixture() {
     return f;
 }
 
-void run(benchmark::State& state, kit::Window& w, std::atomic<std::uint64_t>* counter) {
+void run(benchmark::State& state, const char* name, kit::Window& w,
+         std::atomic<std::uint64_t>* counter) {
     Fixture& f = fixture();
     // Past the entrance animations, as on a screen that has been showing for a while.
     for (int i = 0; i < 60; ++i) f.frame(w);
     if (const char* dir = std::getenv("VORN_BENCH_FRAMES"))
-        f.frame(w).save(QString(dir) + "/home-" + QString::fromStdString(state.name()) + ".png");
+        f.frame(w).save(QString(dir) + "/home-" + name + ".png");
     for (auto _ : state) {
         // About 4 MB/s, as the job would count it, kept short of the total.
         if (counter && counter->fetch_add(64 * 1024) > 190 * MiB) counter->store(50 * MiB);
@@ -105,17 +107,19 @@ void empty_frame(benchmark::State& state) {
     auto w = fixture().app.open_window(o, [](kit::Window&, kit::App& a) -> kit::AnyView {
         return a.new_entity<Empty>([](kit::Context<Empty>&) { return Empty{}; });
     });
-    run(state, **w, nullptr);
+    run(state, "empty", **w, nullptr);
 }
 
-void home_ready(benchmark::State& state) { run(state, fixture().open(gs::Ready{}), nullptr); }
+void home_ready(benchmark::State& state) {
+    run(state, "ready", fixture().open(gs::Ready{}), nullptr);
+}
 
 void home_busy(benchmark::State& state) {
     // 50 of 200 MiB after 10 s.
     auto counter = std::make_shared<std::atomic<std::uint64_t>>(50 * MiB);
-    kit::Window& w = fixture().open(
-        gs::Busy{"INSTALLING", 200 * MiB, counter, fixture().now - 10s});
-    run(state, w, counter.get());
+    kit::Window& w =
+        fixture().open(gs::Busy{"INSTALLING", 200 * MiB, counter, fixture().now - 10s});
+    run(state, "busy", w, counter.get());
 }
 
 BENCHMARK(empty_frame)->Unit(benchmark::kMicrosecond);

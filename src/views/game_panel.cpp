@@ -38,8 +38,7 @@ struct StatusAndButton {
 
 StatusAndButton status_and_button(launcher::Launcher& launcher, const launcher::GameState& state,
                                   kit::Context<launcher::Launcher>& cx) {
-    const auto self = cx.weak_entity();
-    const auto play = [&] { return render_action_button(self, "PLAY", "glyphs/play.svg"); };
+    const auto play = [&] { return render_action_button(cx, "PLAY", "glyphs/play.svg"); };
     return std::visit(
         [&](const auto& s) -> StatusAndButton {
             using S = std::decay_t<decltype(s)>;
@@ -55,9 +54,9 @@ StatusAndButton status_and_button(launcher::Launcher& launcher, const launcher::
                 const std::string& version = s.manifest->version;
                 if (launcher.installed)
                     return {status_block("Version " + version + " is out"),
-                            render_action_button(self, "UPDATE", "glyphs/download.svg")};
+                            render_action_button(cx, "UPDATE", "glyphs/download.svg")};
                 return {status_block("Version " + version + " is ready to install"),
-                        render_action_button(self, "INSTALL", "glyphs/download.svg")};
+                        render_action_button(cx, "INSTALL", "glyphs/download.svg")};
             } else if constexpr (std::is_same_v<S, gs::Busy>) {
                 return {render_progress_block(s, cx.app().now()),
                         render_action_button_busy(s.label)};
@@ -66,7 +65,7 @@ StatusAndButton status_and_button(launcher::Launcher& launcher, const launcher::
                 return {status_block(s.message, std::nullopt, /*is_error=*/true),
                         launcher.installed ? kit::AnyElement(play())
                                            : kit::AnyElement(render_action_button(
-                                                 self, "TRY AGAIN", "glyphs/refresh.svg"))};
+                                                 cx, "TRY AGAIN", "glyphs/refresh.svg"))};
             }
         },
         state);
@@ -103,7 +102,7 @@ kit::Div menu_anchor(const std::vector<MenuEntry>& entries, kit::Context<launche
                         .margin_bottom(kit::px(8))
                         .block_mouse()
                         .on_mouse_down_out(close_game_menu(cx.weak_entity()));
-    for (const MenuEntry& entry : entries) menu.child(game_menu_row(entry, cx.weak_entity()));
+    for (const MenuEntry& entry : entries) menu.child(game_menu_row(entry, cx));
     return kit::div()
         .absolute()
         .top(kit::px(0))

@@ -39,6 +39,10 @@ struct PanelCase {
     std::vector<std::string> menu;  // icons and labels of the open menu; none: stays hidden
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<PanelCase> panel_cases() {
     const auto offer = [](kit::Instant) {
         return gs::UpdateAvailable{std::make_shared<const update::Manifest>(manifest("1.3"))};
