@@ -20,17 +20,6 @@ namespace gs = launcher::game_state;
 
 namespace {
 
-// PLAY while the edition is not out yet: the main button's shape, greyed and inert.
-kit::Div disabled_play_button() {
-    return button_base()
-        .bg(palette::dim_surface)
-        .text_color(palette::text_muted)
-        .flex_1()
-        .height(kit::px(60))
-        .text_size(26)
-        .child("PLAY");
-}
-
 struct StatusAndButton {
     kit::AnyElement status;
     kit::AnyElement button;
@@ -46,7 +35,7 @@ StatusAndButton status_and_button(launcher::Launcher& launcher, const launcher::
                 return {with_checking_pulse(kit::div().child(status_block("Checking for updates"))),
                         render_action_button_busy("CHECKING")};
             } else if constexpr (std::is_same_v<S, gs::NotOutYet>) {
-                return {status_block("Not out yet"), disabled_play_button()};
+                return {status_block("Not out yet"), dimmed_action_button().child("PLAY")};
             } else if constexpr (std::is_same_v<S, gs::Ready>) {
                 const std::string version = launcher.installed ? launcher.installed->version : "";
                 return {status_block("Version " + version, "READY"), play()};

@@ -19,7 +19,7 @@ TEST(GameMenuEntries, FollowTheStateAndTheInstall) {
         Ids installed, not_installed;
     } cases[] = {
         {"checking", gs::Checking{}, {"folder"}, {}},
-        {"busy", gs::Busy{"REPAIRING"}, {"folder"}, {}},
+        {"busy", gs::Busy{"REPAIRING", 1, nullptr, {}}, {"folder"}, {}},
         {"not out yet", gs::NotOutYet{}, all, check},
         {"ready", gs::Ready{}, all, check},
         {"update available", gs::UpdateAvailable{offer}, all, check},
