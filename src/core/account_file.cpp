@@ -1,19 +1,16 @@
 // The account file and the remembered edition in the data folder.
 #include "core/account_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "core/json_text.h"
 #include "core/messages.h"
+#include "vorn_update/small_files.h"
 
 namespace vorn::launcher {
 namespace {
@@ -23,23 +20,12 @@ namespace fs = std::filesystem;
 constexpr const char* account_name = "account.json";
 constexpr const char* edition_name = "edition.txt";
 
-// Creates or truncates the file and writes all of bytes. With owner_only the file ends up 0600
-// whatever bits it had: it holds a credential.
-bool write_file(const fs::path& path, std::string_view bytes, mode_t mode, bool owner_only) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = !owner_only || ::fchmod(fd, 0600) == 0;
-    while (ok && !bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return ::close(fd) == 0 && ok;
-}
+// Far above any real account file or remembered edition.
+constexpr std::size_t small_file_limit = 64 * 1024;
+
+// Orders this process's writers and removers of the account file, so that a removal that checks
+// what the file holds is not overtaken by a write.
+std::mutex account_file_mutex;
 
 // The data folder, created with its missing ancestors; nothing when there is none or it fails.
 std::optional<fs::path> make_data_dir(const GetEnv& env) {
@@ -51,20 +37,24 @@ std::optional<fs::path> make_data_dir(const GetEnv& env) {
     return data;
 }
 
+// A new file renamed into place: whatever stood at the name, a link included, is replaced, never
+// written through. It holds a credential, so only its owner may read it.
 void save_account(const Kept& kept, const GetEnv& env) {
     auto data = make_data_dir(env);
     if (!data) return;
     Json record = {{"username", kept.username}, {"device", kept.device}};
-    write_file(*data / account_name, record.dump(-1, ' ', false, Json::error_handler_t::replace),
-               0600, /*owner_only=*/true);
+    const std::lock_guard lock(account_file_mutex);
+    (void)update::write_by_rename(
+        *data / account_name, record.dump(-1, ' ', false, Json::error_handler_t::replace), 0600);
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
+std::optional<Kept> read_account(const fs::path& data) {
+    auto text = update::read_small_file(data / account_name, small_file_limit);
+    if (!text) return std::nullopt;
+    static constexpr std::array<std::string_view, 2> names{"username", "device"};
+    auto fields = read_string_record(*text, names);
+    if (!fields) return std::nullopt;
+    return Kept{std::move((*fields)[0]), std::move((*fields)[1])};
 }
 
 bool has_control_character(std::string_view text) {
@@ -107,20 +97,29 @@ Result<Session, std::string> accept_sign_in(const Json& answer, std::string user
 std::optional<Kept> read_saved_account(const GetEnv& env) {
     auto data = data_dir(env);
     if (!data) return std::nullopt;
-    auto text = read_file(*data / account_name);
-    if (!text) return std::nullopt;
-    static constexpr std::array<std::string_view, 2> names{"username", "device"};
-    auto fields = read_string_record(*text, names);
-    if (!fields) return std::nullopt;
-    return Kept{std::move((*fields)[0]), std::move((*fields)[1])};
+    return read_account(*data);
 }
 
 void forget_saved_account(const GetEnv& env) {
     if (auto data = data_dir(env)) ::unlink((*data / account_name).c_str());
 }
 
+void forget_saved_account_holding(const Kept& kept, const GetEnv& env) {
+    auto data = data_dir(env);
+    if (!data) return;
+    const std::lock_guard lock(account_file_mutex);
+    if (read_account(*data) == kept) ::unlink((*data / account_name).c_str());
+}
+
 void remember_edition(std::string_view edition, const GetEnv& env) {
-    if (auto data = make_data_dir(env)) write_file(*data / edition_name, edition, 0666, false);
+    if (auto data = make_data_dir(env))
+        (void)update::write_by_rename(*data / edition_name, edition, 0666);
+}
+
+std::optional<std::string> read_edition_file(const GetEnv& env) {
+    auto data = data_dir(env);
+    if (!data) return std::nullopt;
+    return update::read_small_file(*data / edition_name, small_file_limit);
 }
 
 }  // namespace vorn::launcher

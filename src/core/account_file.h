@@ -1,5 +1,6 @@
 // The account file, which lets the next start resume the session, and the remembered edition.
-// Writes here are best effort: a failure is dropped and the caller goes on.
+// Writes here are best effort: a failure is dropped and the caller goes on. Both are written as
+// new files renamed into place and read only when they are small regular files.
 #pragma once
 
 #include <optional>
@@ -27,8 +28,14 @@ Result<Session, std::string> accept_sign_in(const Json& answer, std::string user
                                             std::string previous_device,
                                             const GetEnv& env = process_env);
 
+// The account file's record; none when it is missing, not a regular file, or malformed.
 std::optional<Kept> read_saved_account(const GetEnv& env = process_env);
 void forget_saved_account(const GetEnv& env = process_env);
+// Removes the account file only while it still holds kept: a newer sign-in's file stays.
+void forget_saved_account_holding(const Kept& kept, const GetEnv& env = process_env);
+
 void remember_edition(std::string_view edition, const GetEnv& env = process_env);
+// The bytes of "edition.txt" when it is a small regular file.
+std::optional<std::string> read_edition_file(const GetEnv& env = process_env);
 
 }  // namespace vorn::launcher

@@ -82,6 +82,39 @@ bool copy_replacing(const fs::path& source, const fs::path& target) {
     return true;
 }
 
+// Reads up to size bytes, fewer only at the end of the file.
+ssize_t read_full(int fd, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Whether two regular files hold the same bytes.
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    Fd first(::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd second(::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat one {
+    }, two{};
+    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &one) != 0 ||
+        ::fstat(second.get(), &two) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(two.st_mode) ||
+        one.st_size != two.st_size) {
+        return false;
+    }
+    std::vector<char> left(64 * 1024), right(64 * 1024);
+    for (;;) {
+        const ssize_t n = read_full(first.get(), left.data(), left.size());
+        if (n < 0 || read_full(second.get(), right.data(), right.size()) != n) return false;
+        if (n == 0) return true;
+        if (!std::equal(left.begin(), left.begin() + n, right.begin())) return false;
+    }
+}
+
 constexpr std::string_view chunk_path_prefix = "/api/releases/launcher/chunks/";
 
 bool start_program(const fs::path& program) {
@@ -162,8 +195,12 @@ bool self_update(const Host& host) {
     auto running = host.running_executable();
     if (!running) return false;
     fs::path program;
-    if (auto appimage = host.env("APPIMAGE");
-        runs_from_appimage(*running, appimage, host.env("APPDIR"))) {
+    const auto appimage = host.env("APPIMAGE");
+    const bool from_appimage = runs_from_appimage(*running, appimage, host.env("APPDIR"));
+    // A release whose sequence is above the build's own, though its program is the one running,
+    // would otherwise be put in place and started again at every start.
+    if (same_bytes(fresh, from_appimage ? fs::path(*appimage) : *running)) return false;
+    if (from_appimage) {
         const fs::path staging = appimage_staging_path(*appimage);
         if (!copy_replacing(fresh, staging)) return false;
         if (::rename(staging.c_str(), appimage->c_str()) != 0) return false;

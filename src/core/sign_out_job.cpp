@@ -7,12 +7,15 @@
 namespace vorn::launcher {
 
 void sign_out_job(std::shared_ptr<const Session> session, const Host& host) {
+    // What the account file holds now is what this sign-out forgets; a sign-in made while the
+    // request is under way writes a file of its own, which stays.
+    const auto signed_out = read_saved_account(host.env);
     Json body = Json::object();
     body["token"] = session->device_token;
     // Whatever the answer, this device is done with the account.
     (void)api_post_json(*host.config, "/api/account/sign-out", session->session_token,
                         std::move(body));
-    forget_saved_account(host.env);
+    if (signed_out) forget_saved_account_holding(*signed_out, host.env);
 }
 
 }  // namespace vorn::launcher

@@ -8,7 +8,8 @@
 
 namespace vorn::launcher {
 
-// Blocks on HTTP; its result is ignored. Deletes the account file once the request has ended.
+// Blocks on HTTP; its result is ignored. Once the request has ended, deletes the account file if it
+// still holds what it held when the job began.
 void sign_out_job(std::shared_ptr<const Session> session, const Host& host);
 
 }  // namespace vorn::launcher

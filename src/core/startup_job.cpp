@@ -24,7 +24,7 @@ StartupOutcome resume_session(const Host& host) {
             return {StartupOutcome::Offline{}};
         }
         // The server no longer knows this device: its message is not shown.
-        forget_saved_account(host.env);
+        forget_saved_account_holding(*kept, host.env);
         return {StartupOutcome::SignedOut{}};
     }
     auto session = accept_sign_in(*answer, kept->username, kept->device, host.env);

@@ -6,10 +6,13 @@
 
 #include <thread>
 
+#include "connection_threads.h"
+
 namespace vorn::devserver {
 namespace {
 
 constexpr const char* control_path = "/_dev/faults";
+constexpr std::size_t body_limit = 1024 * 1024;
 
 std::optional<std::string> bearer_token(const httplib::Request& request) {
     if (!request.has_header("Authorization")) return std::nullopt;
@@ -36,9 +39,31 @@ void Service::install(httplib::Server& server) {
         respond(request, response);
     };
     server.Get(".*", handler);
-    server.Post(".*", handler);
     server.Delete(".*", handler);
-    server.set_payload_max_length(1024 * 1024);
+    // POST bodies are read here: the payload limit sees only a Content-Length, not a chunked body.
+    server.Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& read) {
+        std::string body;
+        const bool whole = read([&](const char* data, std::size_t length) {
+            if (length > body_limit - body.size()) return false;
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {  // the error handler below says why
+            response.status = 413;
+            response.set_header("Connection", "close");  // the rest of the body is never read
+            return;
+        }
+        httplib::Request with_body = request;
+        with_body.body = std::move(body);
+        respond(with_body, response);
+    });
+    server.set_payload_max_length(body_limit);
+    // Each connection has a thread of its own and may idle for two seconds at most, so a few idle
+    // ones cannot hold back the rest.
+    server.new_task_queue = [] { return new ConnectionThreads; };
+    server.set_read_timeout(std::chrono::seconds(2));
+    server.set_keep_alive_timeout(2);
     // httplib writes headers and body apart; without this, delayed ACKs stall every answer.
     server.set_tcp_nodelay(true);
     // Answers the router never saw (other methods, oversized requests) still carry "error".

@@ -15,7 +15,8 @@ std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
 
 HttpsResponse https_request(const std::string& method, const std::string& url,
                             const std::filesystem::path& ca_file, const std::string& body,
-                            const std::optional<std::string>& token, long timeout_ms) {
+                            const std::optional<std::string>& token, long timeout_ms,
+                            bool chunked) {
     HttpsResponse response;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -25,6 +26,7 @@ HttpsResponse https_request(const std::string& method, const std::string& url,
     curl_slist* headers = nullptr;
     if (!body.empty()) headers = curl_slist_append(headers, "Content-Type: application/json");
     if (token) headers = curl_slist_append(headers, ("Authorization: Bearer " + *token).c_str());
+    if (chunked) headers = curl_slist_append(headers, "Transfer-Encoding: chunked");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());

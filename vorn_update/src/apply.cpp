@@ -6,14 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 
 #include "file_ops.h"
+#include "path_tree.h"
 #include "stop.h"
 #include "vorn_update/blake3.h"
 #include "vorn_update/plan.h"
+#include "vorn_update/small_files.h"
 
 namespace vorn::update {
 namespace {
@@ -90,20 +91,64 @@ Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const F
 
 Result<void, ApplyError> write_installed_state(const std::filesystem::path& folder,
                                                const Manifest& manifest) {
-    const auto next = sibling_path(folder, "json.next");
-    {
-        auto out = files::create_for_writing(next);
-        if (!out) return fail(std::move(out).error());
-        const std::string json = write_manifest_json(manifest);
-        const auto* data = reinterpret_cast<const std::uint8_t*>(json.data());
-        if (auto written = files::write_all(out->get(), {data, json.size()}); !written) {
-            return fail(written.error());
+    const std::string json = write_manifest_json(manifest);
+    auto stored = write_by_rename(sibling_path(folder, "json"), sibling_path(folder, "json.next"),
+                                  json, 0666);
+    if (!stored) return fail(std::move(stored).error());
+    return {};
+}
+
+// Puts the staged file at its place in the install folder. What the installed release left where
+// the new one needs the other kind goes: its file where a folder is needed, its folder where this
+// file goes (the new release lists nothing inside it). A link in place of a folder goes too.
+// Anything else in the way is the user's and fails the move.
+Result<void, ApplyError> move_into_place(files::InstallFolder& install,
+                                         const std::filesystem::path& staged, std::string_view path,
+                                         const PathTree& installed) {
+    const auto installed_file = [&](std::string_view at) {
+        return installed.find(at) == PathTree::Kind::File;
+    };
+    auto parent = install.parent_of(path, /*make=*/true, installed_file);
+    if (!parent) return fail(parent.error());
+    const int folder = parent->first;
+    const std::string name(parent->second);
+    struct stat status {};
+    if (installed.find(path) == PathTree::Kind::Folder &&
+        ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(status.st_mode)) {
+        if (auto removed = files::remove_tree_at(folder, name.c_str()); !removed) {
+            return fail(removed.error());
         }
     }
-    if (std::rename(next.c_str(), sibling_path(folder, "json").c_str()) != 0) {
+    if (::renameat(AT_FDCWD, staged.c_str(), folder, name.c_str()) != 0) {
         return fail(Io::from_errno(errno));
     }
     return {};
+}
+
+// Removes a file the new release no longer lists, unless the new release made its path a
+// folder. It is already gone when its folder is, or when a link or a file stands in place of its
+// folder: what lies behind a link is never touched.
+Result<void, ApplyError> remove_dropped(files::InstallFolder& install, std::string_view path,
+                                        const PathTree& wanted) {
+    if (wanted.find(path) == PathTree::Kind::Folder) return {};
+    auto parent = install.parent_of(path, /*make=*/false);
+    if (!parent) {
+        const int error = parent.error().code.value();
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP) return {};
+        return fail(parent.error());
+    }
+    const std::string name(parent->second);
+    if (::unlinkat(parent->first, name.c_str(), 0) != 0 && errno != ENOENT) {
+        return fail(Io::from_errno(errno));
+    }
+    return {};
+}
+
+PathTree paths_of(const std::vector<File>& files) {
+    PathTree paths;
+    for (const File& file : files) (void)paths.add(file.path);
+    return paths;
 }
 
 }  // namespace
@@ -111,7 +156,17 @@ Result<void, ApplyError> write_installed_state(const std::filesystem::path& fold
 Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
                                        const Manifest& manifest, bool repair,
                                        const FetchChunk& fetch) {
+    // One apply at a time on a folder, in this process or another: the second waits here.
+    const auto lock_path = sibling_path(folder, "lock");
+    if (auto made = files::create_folders(lock_path.parent_path()); !made) {
+        return fail(made.error());
+    }
+    auto lock = files::lock_file(lock_path);
+    if (!lock) return fail(std::move(lock).error());
+
     std::optional<Manifest> installed = read_installed_manifest(folder);
+    // What the installed release put here, even where it is gone now: the moves may clear it.
+    const PathTree installed_paths = installed ? paths_of(installed->files) : PathTree();
     if (installed) installed = keep_present_files(folder, std::move(*installed));
 
     const Plan plan = plan_install(installed, manifest.files, repair);
@@ -136,18 +191,14 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         }
     }
 
+    files::InstallFolder install(folder);
     for (const std::string& path : plan.write) {
-        const auto target = folder / path;
-        if (auto made = create_parent(target); !made) return made;
-        if (std::rename((staging / path).c_str(), target.c_str()) != 0) {
-            return fail(Io::from_errno(errno));
-        }
+        auto moved = move_into_place(install, staging / path, path, installed_paths);
+        if (!moved) return moved;
     }
-
+    const PathTree wanted = paths_of(manifest.files);
     for (const std::string& path : plan.remove) {
-        if (::unlink((folder / path).c_str()) != 0 && errno != ENOENT) {
-            return fail(Io::from_errno(errno));
-        }
+        if (auto removed = remove_dropped(install, path, wanted); !removed) return removed;
     }
 
     if (auto stored = write_installed_state(folder, manifest); !stored) return stored;

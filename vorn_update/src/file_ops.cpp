@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,31 +57,17 @@ Result<void, Io> create_folders(const std::filesystem::path& path) {
     return {};
 }
 
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-    const Fd fd(retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-    if (!fd) return std::nullopt;
-    std::string text;
-    char block[65536];
-    for (;;) {
-        const ssize_t got =
-            retry_interrupted([&] { return ::read(fd.get(), block, sizeof block); });
-        if (got < 0) return std::nullopt;
-        if (got == 0) return text;
-        text.append(block, static_cast<std::size_t>(got));
-    }
-}
-
 bool read_range_into(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
                      std::vector<std::uint8_t>& buffer) {
-    const Fd fd(retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    // O_NONBLOCK: whatever replaced the file since it was planned, a FIFO must not block.
+    const Fd fd(retry_interrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (!fd) return false;
-    // A regular file that is too short cannot supply the range: fail before allocating for it.
+    // Only a regular file long enough supplies the range: fail before allocating for it.
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return false;
-    if (S_ISREG(status.st_mode)) {
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        if (offset > size || length > size - offset) return false;
-    }
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (offset > size || length > size - offset) return false;
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
         length > buffer.max_size()) {
         return false;
@@ -145,6 +132,97 @@ int remove_tree(int parent, const char* name) {
 }
 
 }  // namespace
+
+Result<Fd, Io> InstallFolder::open_root(bool make) {
+    // The install folder itself may be a link (a game moved to another disk): it is followed.
+    const auto open = [&] {
+        return Fd(retry_interrupted(
+            [&] { return ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    };
+    Fd root = open();
+    if (!root && errno == ENOENT && make) {
+        if (auto made = create_folders(folder_); !made) return fail(made.error());
+        root = open();
+    }
+    if (!root) return fail(Io::from_errno(errno));
+    return root;
+}
+
+Result<std::pair<int, std::string_view>, Io> InstallFolder::parent_of(std::string_view relative,
+                                                                      bool make,
+                                                                      const Removable& removable) {
+    const auto slash = relative.rfind('/');
+    const std::string_view parent =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    const std::string_view name = relative.substr(slash + 1);
+    if (open_ && parent == open_path_) return std::pair{open_.get(), name};
+
+    open_ = Fd();
+    auto root = open_root(make);
+    if (!root) return fail(root.error());
+    Fd folder = std::move(*root);
+    for (std::size_t start = 0; start < parent.size();) {
+        const std::size_t end = std::min(parent.find('/', start), parent.size());
+        const std::string part(parent.substr(start, end - start));
+        const auto open = [&] {
+            return Fd(retry_interrupted([&] {
+                return ::openat(folder.get(), part.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }));
+        };
+        // Something else than a folder in the way: a link goes; a file only when removable.
+        Fd next = open();
+        if (!next && make && (errno == ENOTDIR || errno == ELOOP)) {
+            struct stat status {};
+            if (::fstatat(folder.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                return fail(Io::from_errno(errno));
+            }
+            if (!S_ISLNK(status.st_mode) && !(removable && removable(parent.substr(0, end)))) {
+                return fail(Io::from_errno(ENOTDIR));
+            }
+            if (::unlinkat(folder.get(), part.c_str(), 0) != 0) return fail(Io::from_errno(errno));
+            errno = ENOENT;
+        }
+        if (!next && make && errno == ENOENT) {
+            if (::mkdirat(folder.get(), part.c_str(), 0777) != 0)
+                return fail(Io::from_errno(errno));
+            next = open();
+        }
+        if (!next) return fail(Io::from_errno(errno));
+        folder = std::move(next);
+        start = end + 1;
+    }
+    open_ = std::move(folder);
+    open_path_ = parent;
+    return std::pair{open_.get(), name};
+}
+
+Result<void, Io> remove_tree_at(int parent, const char* name) {
+    const int error = remove_tree(parent, name);
+    if (error != 0 && error != ENOENT) return fail(Io::from_errno(error));
+    return {};
+}
+
+Result<Fd, Io> lock_file(const std::filesystem::path& path) {
+    const auto open = [&] {
+        return Fd(retry_interrupted([&] {
+            return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+        }));
+    };
+    Fd fd = open();
+    // A link at the name is an obstacle to remove, never a file to lock.
+    if (!fd && errno == ELOOP) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
+        fd = open();
+    }
+    if (!fd) return fail(Io::from_errno(errno));
+    if (retry_interrupted([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
+        return fail(Io::from_errno(errno));
+    }
+    return fd;
+}
+
 }  // namespace files
 
 Result<void, apply_error::Io> remove_all_if_present(const std::filesystem::path& path) {

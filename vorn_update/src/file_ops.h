@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,11 +54,44 @@ Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes);
 // Creates the folder and its missing ancestors (0o777 before the umask); existing is fine.
 Result<void, Io> create_folders(const std::filesystem::path& path);
 
-// The whole file's bytes, or nothing when it cannot be read.
-std::optional<std::string> read_whole(const std::filesystem::path& path);
-
 // Reads exactly length bytes at offset into buffer (resized to length); false on any failure.
 bool read_range_into(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
                      std::vector<std::uint8_t>& buffer);
+
+// Opens the folders of relative paths inside an install folder one component at a time, never
+// through a link: a link where a folder is needed is a way out of the install folder, never to be
+// followed. The last folder opened stays open for the next call, since a manifest lists the
+// files of one folder together.
+class InstallFolder {
+public:
+    // Whether the file at this relative path may be removed to make way for a folder.
+    using Removable = std::function<bool(std::string_view path)>;
+
+    explicit InstallFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // The open folder holding the relative path's last component, and that component; the
+    // folder stays open until the next call. Without make, anything but a folder on the way
+    // fails (ENOENT, ENOTDIR, ELOOP). With make, a missing folder is created (0o777 before the
+    // umask), a link in the way is removed, and a file in the way too when removable says so
+    // (else ENOTDIR).
+    Result<std::pair<int, std::string_view>, Io> parent_of(std::string_view relative, bool make,
+                                                           const Removable& removable = {});
+
+private:
+    Result<Fd, Io> open_root(bool make);
+
+    std::filesystem::path folder_;
+    std::string open_path_;  // relative path of open_ (empty: the install folder)
+    Fd open_;
+};
+
+// Removes the folder name inside the open folder parent with all it holds, never following a
+// link; nothing there is fine.
+Result<void, Io> remove_tree_at(int parent, const char* name);
+
+// Holds an exclusive advisory lock on the file at path (created if missing; a link there is
+// removed, never followed) until dropped; waits while another holds it, in this process or
+// another.
+Result<Fd, Io> lock_file(const std::filesystem::path& path);
 
 }  // namespace vorn::update::files

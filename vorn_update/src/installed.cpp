@@ -1,4 +1,5 @@
 // The names kept beside an install folder, and reading back what is installed there.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "stop.h"
 #include "vorn_update/plan.h"
 #include "vorn_update/signed.h"
+#include "vorn_update/small_files.h"
 
 namespace vorn::update {
 
@@ -32,8 +34,12 @@ std::filesystem::path sibling_path(const std::filesystem::path& folder,
     return sibling;
 }
 
+// Far above any installed state: one is written from a manifest that came in an 8 MiB envelope,
+// and the object form it is written in is at most about 3.2 times the shortest array form.
+constexpr std::size_t installed_state_limit = 32 * 1024 * 1024;
+
 std::optional<Manifest> read_installed_manifest(const std::filesystem::path& folder) {
-    const auto text = files::read_whole(sibling_path(folder, "json"));
+    const auto text = read_small_file(sibling_path(folder, "json"), installed_state_limit);
     if (!text) return std::nullopt;
     auto manifest = parse_manifest(*text);
     if (!manifest || !validate_manifest(*manifest)) return std::nullopt;
@@ -41,9 +47,14 @@ std::optional<Manifest> read_installed_manifest(const std::filesystem::path& fol
 }
 
 Manifest keep_present_files(const std::filesystem::path& folder, Manifest manifest) {
+    // A file reached through a link in place of one of its folders lies outside the install
+    // folder: it is not there as recorded. A link at the file itself is followed.
+    files::InstallFolder install(folder);
     std::erase_if(manifest.files, [&](const File& file) {
+        const auto parent = install.parent_of(file.path, /*make=*/false);
+        if (!parent) return true;
         struct stat status {};
-        return ::stat((folder / file.path).c_str(), &status) != 0 ||
+        return ::fstatat(parent->first, std::string(parent->second).c_str(), &status, 0) != 0 ||
                static_cast<std::uint64_t>(status.st_size) != file.size;
     });
     return manifest;

@@ -1,7 +1,7 @@
 // The content rules that make a manifest safe to install: paths, uniqueness, sizes, the run file.
 #include <algorithm>
-#include <unordered_set>
 
+#include "path_tree.h"
 #include "vorn_update/signed.h"
 
 namespace vorn::update {
@@ -33,16 +33,22 @@ bool sizes_add_up(const File& file) {
 }  // namespace
 
 Result<void, ManifestError> validate_manifest(const Manifest& manifest) {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(manifest.files.size());
+    PathTree paths;
     for (const File& file : manifest.files) {
         if (!safe_path(file.path)) return fail(manifest_error::UnsafePath{file.path});
-        if (!seen.insert(file.path).second) return fail(manifest_error::DuplicatePath{file.path});
+        switch (paths.add(file.path)) {
+            case PathTree::Added::New:
+                break;
+            case PathTree::Added::Duplicate:
+                return fail(manifest_error::DuplicatePath{file.path});
+            case PathTree::Added::FileAndFolder:
+                return fail(manifest_error::UnsafePath{file.path});
+        }
         if (!sizes_add_up(file)) return fail(manifest_error::SizeMismatch{file.path});
     }
-    const bool runnable = std::any_of(manifest.files.begin(), manifest.files.end(), [&](const File& f) {
-        return f.executable && f.path == manifest.run;
-    });
+    const bool runnable =
+        std::any_of(manifest.files.begin(), manifest.files.end(),
+                    [&](const File& f) { return f.executable && f.path == manifest.run; });
     if (!runnable) return fail(manifest_error::RunMissing{manifest.run});
     return {};
 }

@@ -183,6 +183,11 @@ std::pair<Release, Release> large_releases() {
     }
     for (int i = 0; i < 4; ++i)
         two.push_back({"new/" + std::to_string(i), chunks_of(noise(10000), 4096)});
+    // A file in one release is a folder in the other, each way round.
+    one.push_back({"flip", chunks_of(noise(9000), 4096)});
+    two.push_back({"flip/inner", chunks_of(noise(9000), 4096)});
+    one.push_back({"flop/inner/deep", chunks_of(noise(9000), 4096)});
+    two.push_back({"flop", chunks_of(noise(9000), 4096)});
     return {make_release(one, 1), make_release(two, 2)};
 }
 

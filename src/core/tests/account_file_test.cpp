@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "bounded_run.h"
 #include "core/messages.h"
+#include "core/remembered_edition.h"
 #include "fake_env.h"
+#include "stand_ins.h"
 #include "temp_dir.h"
 
 namespace vorn::launcher {
@@ -148,6 +151,41 @@ TEST_F(AccountFile, ReaderIsStrict) {
     }
     fs::remove(account);
     EXPECT_FALSE(read_saved_account(env));
+}
+
+TEST_F(AccountFile, WhatIsNotASmallRegularFileReadsAsMissingAtOnce) {
+    for (const test_support::StandIn& hostile : test_support::stand_ins) {
+        SCOPED_TRACE(hostile.name);
+        fs::remove_all(temp.path() / "deep");
+        fs::create_directories(data);
+        hostile.make(account, R"({"username":"u","device":"d"})");
+        hostile.make(data / "edition.txt", "beta");
+        EXPECT_TRUE(test_support::bounded_run(
+            [&] { return !read_saved_account(env) && !read_remembered_edition(env); }));
+    }
+}
+
+TEST_F(AccountFile, WritesReplaceALinkNeverItsTarget) {
+    const fs::path outside = temp.path() / "outside";
+    for (const char* name : {"account.json", "edition.txt"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(temp.path() / "deep");
+        fs::create_directories(data);
+        spit(outside, "keep me");
+        fs::permissions(outside, fs::perms(0644));
+        fs::create_symlink(outside, data / name);
+
+        ASSERT_TRUE(accept_sign_in(Json::parse(R"({"session":"s","device":"d"})"), "u", "", env));
+        remember_edition("beta", env);
+        EXPECT_EQ(slurp(outside), "keep me");
+        EXPECT_EQ(mode_of(outside), 0644u);
+        EXPECT_FALSE(fs::is_symlink(data / name));
+        EXPECT_EQ(read_saved_account(env), (Kept{"u", "d"}));
+        EXPECT_EQ(read_remembered_edition(env), "beta");
+        EXPECT_EQ(mode_of(account), 0600u);
+    }
+    // Nothing is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
 }
 
 TEST_F(AccountFile, ForgetRemovesOnlyTheAccountFile) {

@@ -109,6 +109,29 @@ TEST_F(SelfUpdate, TheCurrentOrAnOlderReleaseChangesNothing) {
     }
 }
 
+// A release above the build's own sequence whose program is the one already running: putting it
+// in place and starting it would repeat at every start.
+TEST_F(SelfUpdate, AReleaseOfTheRunningProgramIsInstalledButNotStartedAgain) {
+    start_server();
+    for (const bool from_appimage : {false, true}) {
+        SCOPED_TRACE(from_appimage ? "from an AppImage" : "from the executable");
+        fs::path replaced = executable;
+        if (from_appimage) {
+            replaced = root() / "Vorn.AppImage";
+            std::ofstream(replaced) << "the running launcher";
+            env["APPIMAGE"] = replaced.string();
+            env["APPDIR"] = (root() / "bin").string();
+        }
+        publish(108, "the running launcher");
+        open_launcher_and_settle();
+        EXPECT_TRUE(door());
+        EXPECT_FALSE(app().quit_requested());
+        EXPECT_TRUE(fs::exists(data() / "launcher.json"));
+        EXPECT_EQ(read_text(replaced), "the running launcher");
+        EXPECT_FALSE(fs::exists(replaced.string() + ".ran"));
+    }
+}
+
 TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
     start_server();
     struct Case {
