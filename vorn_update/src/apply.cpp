@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "file_ops.h"
 #include "path_tree.h"
+#include "state_file.h"
 #include "stop.h"
 #include "vorn_update/blake3.h"
 #include "vorn_update/plan.h"
@@ -89,31 +93,40 @@ Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const F
     return {};
 }
 
-Result<void, ApplyError> write_installed_state(const std::filesystem::path& folder,
-                                               const Manifest& manifest) {
-    const std::string json = write_manifest_json(manifest);
-    auto stored = write_by_rename(sibling_path(folder, "json"), sibling_path(folder, "json.next"),
-                                  json, 0666);
-    if (!stored) return fail(std::move(stored).error());
-    return {};
-}
+// What earlier releases put in the install folder, which the moves may clear where the new
+// release needs the other kind: the installed release's paths, even where gone now, and those of
+// an apply cut short during its moves, which its next installed-state file names.
+class EarlierPaths {
+public:
+    void add(const std::vector<File>& files) {
+        PathTree& paths = trees_.emplace_back();
+        for (const File& file : files) (void)paths.add(file.path);
+    }
+    bool is(std::string_view path, PathTree::Kind kind) const {
+        return std::any_of(trees_.begin(), trees_.end(),
+                           [&](const PathTree& paths) { return paths.find(path) == kind; });
+    }
 
-// Puts the staged file at its place in the install folder. What the installed release left where
+private:
+    std::vector<PathTree> trees_;
+};
+
+// Puts the staged file at its place in the install folder. What an earlier release left where
 // the new one needs the other kind goes: its file where a folder is needed, its folder where this
 // file goes (the new release lists nothing inside it). A link in place of a folder goes too.
 // Anything else in the way is the user's and fails the move.
 Result<void, ApplyError> move_into_place(files::InstallFolder& install,
                                          const std::filesystem::path& staged, std::string_view path,
-                                         const PathTree& installed) {
-    const auto installed_file = [&](std::string_view at) {
-        return installed.find(at) == PathTree::Kind::File;
+                                         const EarlierPaths& earlier) {
+    const auto earlier_file = [&](std::string_view at) {
+        return earlier.is(at, PathTree::Kind::File);
     };
-    auto parent = install.parent_of(path, /*make=*/true, installed_file);
+    auto parent = install.parent_of(path, /*make=*/true, earlier_file);
     if (!parent) return fail(parent.error());
     const int folder = parent->first;
     const std::string name(parent->second);
     struct stat status {};
-    if (installed.find(path) == PathTree::Kind::Folder &&
+    if (earlier.is(path, PathTree::Kind::Folder) &&
         ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(status.st_mode)) {
         if (auto removed = files::remove_tree_at(folder, name.c_str()); !removed) {
@@ -165,8 +178,10 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     if (!lock) return fail(std::move(lock).error());
 
     std::optional<Manifest> installed = read_installed_manifest(folder);
-    // What the installed release put here, even where it is gone now: the moves may clear it.
-    const PathTree installed_paths = installed ? paths_of(installed->files) : PathTree();
+    const auto next_state = sibling_path(folder, "json.next");
+    EarlierPaths earlier;
+    if (installed) earlier.add(installed->files);
+    if (const auto unfinished = read_state_file(next_state)) earlier.add(unfinished->files);
     if (installed) installed = keep_present_files(folder, std::move(*installed));
 
     const Plan plan = plan_install(installed, manifest.files, repair);
@@ -191,9 +206,14 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         }
     }
 
+    // The next installed state is written before the first move, not after the last: should the
+    // moves be cut short, it names what they had begun to put in place.
+    if (auto written = write_new_file(next_state, write_manifest_json(manifest), 0666); !written) {
+        return fail(written.error());
+    }
     files::InstallFolder install(folder);
     for (const std::string& path : plan.write) {
-        auto moved = move_into_place(install, staging / path, path, installed_paths);
+        auto moved = move_into_place(install, staging / path, path, earlier);
         if (!moved) return moved;
     }
     const PathTree wanted = paths_of(manifest.files);
@@ -201,7 +221,9 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         if (auto removed = remove_dropped(install, path, wanted); !removed) return removed;
     }
 
-    if (auto stored = write_installed_state(folder, manifest); !stored) return stored;
+    if (std::rename(next_state.c_str(), sibling_path(folder, "json").c_str()) != 0) {
+        return fail(Io::from_errno(errno));
+    }
 
     if (auto removed = remove_all_if_present(staging); !removed) return fail(removed.error());
     return {};

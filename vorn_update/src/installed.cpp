@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_ops.h"
+#include "state_file.h"
 #include "stop.h"
 #include "vorn_update/plan.h"
 #include "vorn_update/signed.h"
@@ -38,12 +39,16 @@ std::filesystem::path sibling_path(const std::filesystem::path& folder,
 // and the object form it is written in is at most about 3.2 times the shortest array form.
 constexpr std::size_t installed_state_limit = 32 * 1024 * 1024;
 
-std::optional<Manifest> read_installed_manifest(const std::filesystem::path& folder) {
-    const auto text = read_small_file(sibling_path(folder, "json"), installed_state_limit);
+std::optional<Manifest> read_state_file(const std::filesystem::path& path) {
+    const auto text = read_small_file(path, installed_state_limit);
     if (!text) return std::nullopt;
     auto manifest = parse_manifest(*text);
     if (!manifest || !validate_manifest(*manifest)) return std::nullopt;
     return std::move(manifest).value();
+}
+
+std::optional<Manifest> read_installed_manifest(const std::filesystem::path& folder) {
+    return read_state_file(sibling_path(folder, "json"));
 }
 
 Manifest keep_present_files(const std::filesystem::path& folder, Manifest manifest) {

@@ -44,20 +44,26 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
     return text;
 }
 
-Result<void, Io> write_by_rename(const std::filesystem::path& path,
-                                 const std::filesystem::path& temp, std::string_view bytes,
-                                 mode_t mode) {
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
-    // O_EXCL fails on anything at temp, a link included, so nothing is written through one.
+Result<void, Io> write_new_file(const std::filesystem::path& path, std::string_view bytes,
+                                mode_t mode) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
+    // O_EXCL fails on anything at path, a link included, so nothing is written through one.
     files::Fd out(files::retry_interrupted([&] {
-        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     }));
     if (!out) return fail(Io::from_errno(errno));
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (auto written = files::write_all(out.get(), {data, bytes.size()}); !written) {
-        ::unlink(temp.c_str());
+        ::unlink(path.c_str());
         return fail(written.error());
     }
+    return {};
+}
+
+Result<void, Io> write_by_rename(const std::filesystem::path& path,
+                                 const std::filesystem::path& temp, std::string_view bytes,
+                                 mode_t mode) {
+    if (auto written = write_new_file(temp, bytes, mode); !written) return written;
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());

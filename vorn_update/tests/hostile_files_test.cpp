@@ -172,6 +172,44 @@ TEST(FileAndFolder, WhatTheUserPutInTheWayStays) {
     EXPECT_EQ(read_all(scratch.folder() / "saves"), "the user's");
 }
 
+TEST(FileAndFolder, AfterMovesCutShortAnyLaterReleaseInstalls) {
+    const Release one = make_release({
+        {"vorn", {"engine"}, true},
+        {"lib", {"a single library file"}},
+        {"data/pack/part-1", {"part 1"}},
+    });
+    // Moved in manifest order: the user's folder at "zz" stops the moves after the flips.
+    const Release two = make_release(
+        {
+            {"vorn", {"engine"}, true},
+            {"lib/one.so", {"one"}},
+            {"data/pack", {"pack"}},
+            {"zz", {"last"}},
+        },
+        2);
+    // The first layout again, published anew: the installed state still names it.
+    const Release three = make_release(
+        {
+            {"vorn", {"engine"}, true},
+            {"lib", {"a single library file"}},
+            {"data/pack/part-1", {"part 1"}},
+        },
+        3);
+    Scratch scratch;
+    ChunkServer server(one);
+    server.add(two);
+    server.add(three);
+    ASSERT_TRUE(apply_release(scratch.folder(), one.manifest, false, server.fetch()));
+    write_text(scratch.folder() / "zz" / "the user's", "keep me");
+    ASSERT_FALSE(apply_release(scratch.folder(), two.manifest, false, server.fetch()));
+    ASSERT_TRUE(fs::is_directory(scratch.folder() / "lib"));
+    ASSERT_TRUE(fs::is_regular_file(scratch.folder() / "data/pack"));
+
+    ASSERT_TRUE(apply_release(scratch.folder(), three.manifest, false, server.fetch()));
+    EXPECT_TRUE(holds_exactly(scratch, three, Strays::allowed));
+    EXPECT_EQ(read_all(scratch.folder() / "zz" / "the user's"), "keep me");
+}
+
 // Blocks the first fetch of an apply until told to go on, and says when it got there.
 struct Gate {
     int reached[2]{};

@@ -129,7 +129,7 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
              fs::create_directory(s.folder() / "only-old");
          },
          remove_at(only_old), 2, false, EISDIR},
-        {"next state cannot be written", folder_at(next_state), remove_at(next_state), 2, false,
+        {"next state cannot be written", folder_at(next_state), remove_at(next_state), 2, true,
          EISDIR},
         {"state cannot be replaced", folder_at(state), remove_at(state), 2, false, EISDIR,
          Strays::allowed},

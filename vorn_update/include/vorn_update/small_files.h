@@ -20,6 +20,11 @@ namespace vorn::update {
 // reading more than limit + 1 bytes.
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::size_t limit);
 
+// Creates path anew with bytes (whatever stood there, a link included, is removed, never
+// followed). The new file gets mode before the umask.
+Result<void, apply_error::Io> write_new_file(const std::filesystem::path& path,
+                                             std::string_view bytes, mode_t mode);
+
 // Puts bytes at path through a new file created at temp (whatever stood there, a link included,
 // is removed, never followed), then renamed over path. The new file gets mode before the umask.
 Result<void, apply_error::Io> write_by_rename(const std::filesystem::path& path,
