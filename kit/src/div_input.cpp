@@ -1,9 +1,9 @@
 // The box element's input: its listeners go to the window for the frame it is painted in,
 // inside a dispatch node when it declares a key context, tracks focus or listens for actions.
-#include <cassert>
 #include <memory>
 
 #include "kit/div.h"
+#include "stop.h"
 
 namespace kit {
 
@@ -19,8 +19,11 @@ void Div::paint_input_begin(Window& window) {
         }
         in.mouse.clear();
         const GlobalElementId gid = global_id_;
-        assert((in.click.empty() || interactivity_.id) && "an element with a click listener needs an id");
-        if (!in.click.empty() && interactivity_.id) {
+        // The press is remembered under the id until the release: without one the click could
+        // never complete, so the mistake stops the program at its first frame.
+        if (!in.click.empty() && !interactivity_.id)
+            stop("an element with a click listener needs an id: give it one with .id(...)");
+        if (!in.click.empty()) {
             auto clicks = std::make_shared<std::vector<ClickListener>>(std::move(in.click));
             window.on_mouse_event([hitbox, gid, clicks](const MouseEvent& e, DispatchPhase phase, Window& w, App& app) {
                 if (phase != DispatchPhase::Bubble || !w.is_hovered(hitbox.id)) return;

@@ -163,6 +163,26 @@ void Window::set_active(bool active) {
 
 void Window::remove_window() { app_->close_window(id_); }
 
+namespace {
+
+// An overlay is prepainted and painted with the text style, opacity and id scope of the place
+// that declared it.
+void enter_deferred(Window::Impl& f, const Window::Impl::Deferred& d) {
+    f.text_styles.push_back(d.text_style);
+    f.opacities.push_back(d.opacity);
+    f.id_stack.push_back(d.id_scope);
+    if (f.painting) f.painter->setOpacity(d.opacity);
+}
+
+void leave_deferred(Window::Impl& f) {
+    f.id_stack.pop_back();
+    f.opacities.pop_back();
+    f.text_styles.pop_back();
+    if (f.painting) f.painter->setOpacity(f.opacities.back());
+}
+
+}  // namespace
+
 void Window::draw_frame(QPainter& painter, Size size) {
     Impl& f = *impl_;
     f.redraw_requested = false;
@@ -201,18 +221,18 @@ void Window::draw_frame(QPainter& painter, Size size) {
         for (std::size_t i = 0; i < f.deferred.size(); ++i) {
             Impl::Deferred d = f.deferred[i];
             f.offsets.push_back(d.offset);
-            f.text_styles.push_back(d.text_style);
+            enter_deferred(f, d);
             d.element->prepaint(*this, *app_);
-            f.text_styles.pop_back();
+            leave_deferred(f);
             f.offsets.pop_back();
         }
         update_hover();
         f.painting = true;
         root.paint(*this, *app_);
         for (const Impl::Deferred& d : f.deferred) {
-            f.text_styles.push_back(d.text_style);
+            enter_deferred(f, d);
             d.element->paint(*this, *app_);
-            f.text_styles.pop_back();
+            leave_deferred(f);
         }
         f.painting = false;
     }
@@ -270,6 +290,11 @@ void Window::push_text_style(const TextStyleRefinement& refinement) {
 void Window::pop_text_style() { impl_->text_styles.pop_back(); }
 
 void Window::push_element_id(const ElementId& id) { impl_->id_stack.push_back(global_id_for(id)); }
+void Window::push_view_id(EntityId view) {
+    // A name no element id hashes to in practice, with the entity as its number.
+    impl_->id_stack.push_back(global_id_for(ElementId("kit::view", view)));
+}
+
 void Window::pop_element_id() { impl_->id_stack.pop_back(); }
 
 GlobalElementId Window::global_id() const { return impl_->id_stack.empty() ? 0 : impl_->id_stack.back(); }
@@ -319,7 +344,8 @@ const std::vector<Hitbox>& Window::hitboxes() const { return impl_->hitboxes; }
 bool Window::is_hovered(HitboxId id) const { return impl_->hovered.contains(id); }
 
 void Window::defer_draw(AnyElement& element, int priority) {
-    impl_->deferred.push_back({&element, priority, element_offset(), impl_->text_styles.back()});
+    impl_->deferred.push_back({&element, priority, element_offset(), impl_->text_styles.back(),
+                               impl_->opacities.back(), global_id()});
 }
 
 Instant Window::animation_start(GlobalElementId id) {

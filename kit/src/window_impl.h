@@ -57,11 +57,14 @@ struct Window::Impl {
     std::vector<Point> offsets;
     std::vector<Hitbox> hitboxes;
     std::unordered_set<HitboxId> hovered;
+    // An overlay with what it inherits from where it was declared.
     struct Deferred {
         AnyElement* element;
         int priority;
         Point offset;
         TextStyleRefinement text_style;
+        float opacity;
+        GlobalElementId id_scope;
     };
     std::vector<Deferred> deferred;
     std::unordered_map<std::string, Bounds> element_bounds;

@@ -111,6 +111,49 @@ void Window::with_content_mask(Bounds mask, const std::function<void()>& fn) {
     f.masks.pop_back();
 }
 
+void Window::with_content_mask(Bounds mask, Corners<float> radii, const std::function<void()>& fn) {
+    Impl& f = *impl_;
+    const bool is_rounded = radii.top_left > 0 || radii.top_right > 0 || radii.bottom_right > 0 ||
+                            radii.bottom_left > 0;
+    const Bounds visible = mask.intersect(f.masks.back());
+    if (!f.painting || !is_rounded || visible.empty()) return with_content_mask(mask, fn);
+
+    // Qt clips to a path without antialiasing: paint into a layer the size of the visible part,
+    // cut away what lies outside the rounded shape there, then draw the layer.
+    QPainter& outer = *f.painter;
+    const qreal dpr = outer.device()->devicePixelRatioF();
+    const double x0 = std::floor(visible.left() * dpr), y0 = std::floor(visible.top() * dpr);
+    const int w = std::max(1, static_cast<int>(std::ceil(visible.right() * dpr) - x0));
+    const int h = std::max(1, static_cast<int>(std::ceil(visible.bottom() * dpr) - y0));
+    const QPointF at(x0 / dpr, y0 / dpr);
+    QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHints(outer.renderHints());
+        lp.translate(-at);
+        lp.setOpacity(f.opacities.back());
+        f.masks.push_back(visible);
+        f.painter = &lp;
+        fn();
+        f.painter = &outer;
+        f.masks.pop_back();
+        QPainterPath outside;
+        outside.addRect(QRectF(at, QSizeF(w / dpr, h / dpr)).adjusted(-1, -1, 1, 1));
+        outside.addPath(rounded_path(mask, radii));
+        outside.setFillRule(Qt::OddEvenFill);
+        lp.setOpacity(1);
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        lp.fillPath(outside, Qt::black);
+    }
+    // The content took the opacity while it was painted.
+    const qreal opacity = outer.opacity();
+    outer.setOpacity(1);
+    outer.drawImage(at, layer);
+    outer.setOpacity(opacity);
+}
+
 std::optional<Bounds> Window::content_mask() const { return impl_->masks.back(); }
 
 void Window::with_opacity(float opacity, const std::function<void()>& fn) {

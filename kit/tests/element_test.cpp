@@ -118,6 +118,38 @@ TEST(CanvasElement, PrepaintFeedsPaintAndPathsFillAndStroke) {
     EXPECT_TRUE(near(h.pixel({50, 85}), kBlack));
 }
 
+TEST(CanvasElement, PathsAndStrokesTakeTheElementOpacity) {
+    App app;
+    auto square = [](Hsla c) {
+        return canvas([](Bounds, Window&, App&) {},
+                      [c](Bounds b, Window& w, App&) {
+                          Path p;
+                          p.add_triangle(b.origin, {b.right(), b.top()}, {b.right(), b.bottom()});
+                          p.add_triangle(b.origin, {b.right(), b.bottom()}, {b.left(), b.bottom()});
+                          w.paint_path(p, c);
+                          Path line;
+                          line.move_to({b.left(), b.bottom() + 5});
+                          line.line_to({b.right(), b.bottom() + 5});
+                          w.paint_stroke(line, StrokeStyle{4}, c);
+                      })
+            .size(px(20));
+    };
+    Harness h(app,
+              [&](Window&, App&) -> AnyElement {
+                  return div()
+                      .flex_row()
+                      .gap(px(10))
+                      .padding(px(10))
+                      .child(div().opacity(0.5f).child(square(white())))
+                      .child(square(white()).opacity(0.25f));
+              },
+              {100, 50});
+    h.render("canvas_opacity");
+    EXPECT_TRUE(near(h.pixel({20, 20}), {128, 128, 128, 255}));
+    EXPECT_TRUE(near(h.pixel({20, 35}), {128, 128, 128, 255}));
+    EXPECT_TRUE(near(h.pixel({50, 20}), {64, 64, 64, 255}));
+}
+
 TEST(Overlay, DrawsAboveLaterSiblingsAndSwitchesCornerAtTheWindowEdge) {
     App app;
     Harness h(app, [](Window&, App&) -> AnyElement {
@@ -139,6 +171,27 @@ TEST(Overlay, DrawsAboveLaterSiblingsAndSwitchesCornerAtTheWindowEdge) {
     EXPECT_EQ(h.bounds("corner")->origin, (Point{140, 60}));
     EXPECT_TRUE(near(h.pixel({30, 30}), kRed)) << "drawn over the later full-window sibling";
     EXPECT_TRUE(near(h.pixel({250, 10}), kBlue)) << "the cover is not hovered through the menu";
+}
+
+TEST(Overlay, TakesTheOpacityOfWhereItWasDeclared) {
+    App app;
+    Harness h(app,
+              [](Window&, App&) -> AnyElement {
+                  auto box = [] { return div().size(px(20)).bg(white()); };
+                  return div()
+                      .relative()
+                      .size_full()
+                      .child(div().opacity(0.5f).child(div().opacity(0.5f).child(
+                          deferred(anchored().position({10, 10}).child(box())))))
+                      .child(div().opacity(0.5f).child(deferred(
+                          anchored().position({50, 10}).child(div().opacity(0.5f).child(box())))))
+                      .child(deferred(anchored().position({90, 10}).child(box())));
+              },
+              {120, 40});
+    h.render("overlay_opacity");
+    EXPECT_TRUE(near(h.pixel({20, 20}), {64, 64, 64, 255}));
+    EXPECT_TRUE(near(h.pixel({60, 20}), {64, 64, 64, 255}));
+    EXPECT_TRUE(near(h.pixel({100, 20}), {255, 255, 255, 255}));
 }
 
 TEST(Animation, ProgressFollowsTheClockAndANewIdStartsOver) {

@@ -103,6 +103,67 @@ TEST(Entity, KeyedStateIsKeptWhileRenderedAndDroppedWhenNot) {
     EXPECT_EQ(created, 2);
 }
 
+// Every instance uses the same ids: for its keyed state, its animation and its pressed style,
+// either in place or inside an overlay it declares.
+struct Ring {
+    bool overlay = false;
+    EntityId state = 0;
+    AnyElement render(Window& window, Context<Ring>& cx) {
+        state =
+            window
+                .use_keyed_state<Counter>("count", cx, [](Context<Counter>&) { return Counter{}; })
+                .id();
+        AnyElement ring =
+            div()
+                .id("ring")
+                .size(px(40))
+                .bg(to_hsla(rgba8(255, 0, 0)))
+                .active([](StyleRefinement& s) { s.bg(to_hsla(rgba8(0, 0, 255))); })
+                .with_animation("fade", Animation(std::chrono::milliseconds(100)),
+                                [](Div d, float t) { return std::move(d).opacity(t); });
+        if (!overlay) return ring;
+        return div().size(px(40)).child(deferred(anchored().child(std::move(ring))));
+    }
+};
+
+TEST(Entity, TwoViewsUsingOneIdKeepTheirStateApart) {
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "inside overlays" : "in place");
+        App app;
+        Instant now{};
+        app.set_clock([&] { return now; });
+        auto a = app.new_entity<Ring>([&](Context<Ring>&) { return Ring{overlay}; });
+        auto b = app.new_entity<Ring>([&](Context<Ring>&) { return Ring{overlay}; });
+        bool show_b = false;
+        Harness h(app,
+                  [&](Window&, App&) -> AnyElement {
+                      return div().flex_row().gap(px(10)).child(a).child(show_b ? AnyElement(b)
+                                                                                : AnyElement());
+                  },
+                  {100, 50});
+        h.render();
+        now += std::chrono::milliseconds(50);
+        show_b = true;
+        h.render(overlay ? "view_scoped_ids_fading_overlay" : "view_scoped_ids_fading");
+        EXPECT_TRUE(near(h.pixel({20, 20}), {128, 0, 0, 255}))
+            << "the first view's fade is half way";
+        EXPECT_TRUE(near(h.pixel({70, 20}), {0, 0, 0, 255})) << "the second view's fade starts now";
+        EXPECT_NE(a.read(app).state, b.read(app).state);
+
+        now += std::chrono::milliseconds(100);
+        h.render();
+        h.mouse_down({20, 20});
+        h.render(overlay ? "view_scoped_ids_pressed_overlay" : "view_scoped_ids_pressed");
+        EXPECT_TRUE(near(h.pixel({20, 20}), {0, 0, 255, 255}));
+        EXPECT_TRUE(near(h.pixel({70, 20}), {255, 0, 0, 255}))
+            << "pressing one view's element pressed the other's";
+        h.mouse_up({20, 20});
+        const EntityId kept = a.read(app).state;
+        h.render();
+        EXPECT_EQ(a.read(app).state, kept) << "ids stay the same from frame to frame";
+    }
+}
+
 // A view whose listeners all reach it through cx.listener.
 struct Clicker {
     FocusHandle focus = FocusHandle::create();

@@ -148,6 +148,22 @@ TEST(Mouse, StopEventPropagationKeepsAPressOfItsButtonFromWhatIsBeneath) {
     EXPECT_TRUE(focus.is_focused(h.window()));
 }
 
+TEST(MouseDeathTest, AClickListenerWithoutAnIdStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            App app;
+            Harness h(
+                app,
+                [](Window&, App&) -> AnyElement {
+                    return div().size(px(10)).on_click([](const ClickEvent&, Window&, App&) {});
+                },
+                {20, 20});
+            h.render();
+        },
+        "an element with a click listener needs an id");
+}
+
 TEST(Mouse, OutsideListenersSeePressesAndReleasesBeyondTheBounds) {
     App app;
     Log log;

@@ -59,6 +59,27 @@ TEST(Window, ClosingTellsTheClosedObserversAndForgetsTheWindow) {
     EXPECT_EQ(app.window(id), nullptr);
 }
 
+TEST(Window, TheHarnessClosesItsWindowWhenDestroyed) {
+    App app;
+    int closed = 0;
+    app.on_window_closed([&](App&) {
+           ++closed;
+           return true;
+       })
+        .detach();
+    {
+        Harness h(app, [](Window&, App&) -> AnyElement { return div(); }, {10, 10});
+        EXPECT_EQ(app.windows().size(), 1u);
+    }
+    EXPECT_TRUE(app.windows().empty());
+    EXPECT_EQ(closed, 1);
+    {
+        Harness h(app, [](Window&, App&) -> AnyElement { return div(); }, {10, 10});
+        h.window().remove_window();
+    }
+    EXPECT_EQ(closed, 2) << "a window the test closed is not closed again";
+}
+
 TEST(Window, DrawsOnlyWhenAskedAndCoalescesRequests) {
     App app;
     WindowOptions options;

@@ -32,6 +32,7 @@ Harness::Harness(App& app, std::function<AnyView(Window&, App&)> build_root, Siz
     if (!w) std::abort();
     window_ = *w;
     window_->record_painted(true);
+    window_id_ = window_->id();
 }
 
 Harness::Harness(App& app, std::function<AnyElement(Window&, App&)> render, Size size)
@@ -41,6 +42,10 @@ Harness::Harness(App& app, std::function<AnyElement(Window&, App&)> render, Size
               return a.new_entity<RootFn>([&](Context<RootFn>&) { return RootFn{render}; });
           },
           size) {}
+
+Harness::~Harness() {
+    if (Window* w = app_->window(window_id_)) w->remove_window();
+}
 
 const QImage& Harness::render(std::string_view name, float scale) {
     frame_ = window_->render_to_image(scale);

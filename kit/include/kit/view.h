@@ -31,12 +31,24 @@ private:
 class ViewElement final : public Element {
 public:
     explicit ViewElement(AnyView view) : view_(std::move(view)) {}
+    // The view's ids live in a scope of its own in all three steps.
     LayoutId request_layout(Window& window, App& app) override {
+        window.push_view_id(view_.id());
         child_ = view_.render(window, app);
-        return child_.request_layout(window, app);
+        const LayoutId id = child_.request_layout(window, app);
+        window.pop_element_id();
+        return id;
     }
-    void prepaint(Bounds, Window& window, App& app) override { child_.prepaint(window, app); }
-    void paint(Bounds, Window& window, App& app) override { child_.paint(window, app); }
+    void prepaint(Bounds, Window& window, App& app) override {
+        window.push_view_id(view_.id());
+        child_.prepaint(window, app);
+        window.pop_element_id();
+    }
+    void paint(Bounds, Window& window, App& app) override {
+        window.push_view_id(view_.id());
+        child_.paint(window, app);
+        window.pop_element_id();
+    }
 
 private:
     AnyView view_;

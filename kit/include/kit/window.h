@@ -157,6 +157,9 @@ public:
     void pop_text_style();
 
     void push_element_id(const ElementId& id);
+    // Scopes the ids inside a view to that view entity, so that two views using one id keep
+    // apart; popped with pop_element_id.
+    void push_view_id(EntityId view);
     void pop_element_id();
     GlobalElementId global_id() const;
     GlobalElementId global_id_for(const ElementId& id) const;
@@ -212,6 +215,9 @@ public:
 
     // Painting, clipped to the current content mask and faded by the current opacity.
     void with_content_mask(Bounds mask, const std::function<void()>& fn);
+    // Clipped to a rounded rectangle as well, with an antialiased edge; nested masks
+    // intersect. Hit tests use the rectangle. Costs a layer of the mask's size per paint.
+    void with_content_mask(Bounds mask, Corners<float> radii, const std::function<void()>& fn);
     std::optional<Bounds> content_mask() const;
     void with_opacity(float opacity, const std::function<void()>& fn);
     float element_opacity() const;

@@ -30,6 +30,10 @@ public:
             WindowOptions options = {});
     // A root given as a render function.
     Harness(App& app, std::function<AnyElement(Window&, App&)> render, Size size = {960, 600});
+    // Closes the window, unless the test closed it already. Destroy it before the app.
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
 
     Window& window() { return *window_; }
     // Draws a frame and writes it as <frames dir>/<name>.png when a name is given.
@@ -59,6 +63,7 @@ public:
 private:
     App* app_;
     Window* window_ = nullptr;
+    WindowId window_id_ = 0;
     QImage frame_;
     Qt::MouseButtons held_;
 };
