@@ -24,7 +24,7 @@
 #include "theme/fonts.h"
 #include "theme/palette.h"
 #include "views/assets.h"
-#include "views/home.h"
+#include "views/screens.h"
 
 namespace {
 
@@ -170,12 +170,3 @@ void home_busy_against_ready(benchmark::State& state) {
 BENCHMARK(home_busy_against_ready)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

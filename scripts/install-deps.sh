@@ -8,6 +8,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev b3sum curl openssl
   xvfb xauth openbox xdotool xclip x11-utils
+  # a real input method for the text field's test
+  ibus ibus-m17n m17n-db dbus dbus-x11
   # libraries
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-0
   libxcb1-dev libpng-dev

@@ -4,9 +4,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTimer>
-#include <cstdlib>
 
 #include "dispatcher.h"
+#include "qt_start.h"
 #include "kit/text_system.h"
 #include "kit/view.h"
 #include "kit/window.h"
@@ -19,11 +19,6 @@ int g_argc = 1;
 char g_arg0[] = "kit";
 char* g_argv[] = {g_arg0, nullptr};
 
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
 }  // namespace
 
 App::App(AssetSource assets)
@@ -32,14 +27,11 @@ App::App(AssetSource assets)
       foreground_(dispatcher_),
       background_(std::make_unique<BackgroundExecutor>()) {
     if (!QGuiApplication::instance()) {
-        // Without any display Qt would abort in its constructor; start on the offscreen
-        // platform instead so that opening a window can fail as a value.
-        if (!env_set("QT_QPA_PLATFORM") && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-            display_available_ = false;
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        qt_app_ = std::make_unique<QGuiApplication>(g_argc, g_argv);
-        if (!display_available_) qunsetenv("QT_QPA_PLATFORM");
+        // Without a reachable display Qt would abort in its constructor; it starts offscreen
+        // instead, so that opening a window fails as a value.
+        QtStart start = start_qt(g_argc, g_argv);
+        qt_app_ = std::move(start.app);
+        display_error_ = std::move(start.display_error);
     }
     dispatcher_->receiver = new QObject();
     dispatcher_->clock = [this] { return now(); };
@@ -77,7 +69,7 @@ void App::activate() {
 }
 
 Result<Window*> App::open_window(const WindowOptions& options, std::function<AnyView(Window&, App&)> build_root) {
-    if (!display_available_) return Error{"no display is reachable (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+    if (display_error_) return Error{*display_error_};
     auto window = std::make_unique<Window>(*this, ++last_window_id_, options);
     Window* w = window.get();
     windows_.push_back(std::move(window));

@@ -195,6 +195,8 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
     impl->layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    // Found once here: left to Qt, every cursor position below would scan the whole text for it.
+    option.setTextDirection(u.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     impl->layout->setTextOption(option);
     impl->layout->beginLayout();
     QTextLine line = impl->layout->createLine();

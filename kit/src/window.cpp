@@ -12,6 +12,7 @@
 #include "kit/text_system.h"
 #include "input_state.h"
 #include "window_impl.h"
+#include "x11_window.h"
 
 namespace kit {
 
@@ -59,10 +60,14 @@ void Window::Impl::show(const WindowOptions& options) {
     if (options.centered) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            platform->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
+            // QRect::center() rounds an even width down a pixel: centre by the free space.
+            platform->setPosition(area.x() + (area.width() - size.width()) / 2,
+                                  area.y() + (area.height() - size.height()) / 2);
         }
     }
     backing->resize(size);
+    platform->create();
+    x11_set_window_class(*platform, options.app_id);
     if (options.show) platform->show();
     if (options.show && options.focus) platform->requestActivate();
 }

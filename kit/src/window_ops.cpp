@@ -4,7 +4,7 @@
 #include <QWindow>
 
 #include "window_impl.h"
-#include "x11_window_menu.h"
+#include "x11_window.h"
 
 namespace kit {
 

@@ -287,6 +287,15 @@ TEST_F(Shaping, GlyphsReportTheirXAndTheirByteInTheText) {
     EXPECT_EQ(line.len(), s.size());
 }
 
+TEST_F(Shaping, ALineRunsTheWayItsTextReads) {
+    const std::string hebrew = "\xD7\x90\xD7\x91\xD7\x92";  // alef, bet, gimel
+    const TextRun run{hebrew.size(), {"DejaVu Sans", 400}, white(), std::nullopt};
+    const ShapedLine line = app_.text_system().shape_line(hebrew, 20, std::span(&run, 1));
+    ASSERT_EQ(line.glyphs().size(), 3u);
+    EXPECT_GT(line.glyphs()[0].x, line.glyphs()[1].x) << "the first letter stands rightmost";
+    EXPECT_GT(line.glyphs()[1].x, line.glyphs()[2].x);
+}
+
 TEST_F(Shaping, RunsColourTheirSpanAndUnderlineOnePixel) {
     ShapedLine line;
     Harness h(app_, [&](Window&, App& a) -> AnyElement {

@@ -42,19 +42,14 @@ std::optional<fs::path> make_data_dir(const GetEnv& env) {
 void save_account(const Kept& kept, const GetEnv& env) {
     auto data = make_data_dir(env);
     if (!data) return;
-    Json record = {{"username", kept.username}, {"device", kept.device}};
     const std::lock_guard lock(account_file_mutex);
-    (void)update::write_by_rename(
-        *data / account_name, record.dump(-1, ' ', false, Json::error_handler_t::replace), 0600);
+    (void)update::write_by_rename(*data / account_name, account_file_text(kept), 0600);
 }
 
 std::optional<Kept> read_account(const fs::path& data) {
     auto text = update::read_small_file(data / account_name, small_file_limit);
     if (!text) return std::nullopt;
-    static constexpr std::array<std::string_view, 2> names{"username", "device"};
-    auto fields = read_string_record(*text, names);
-    if (!fields) return std::nullopt;
-    return Kept{std::move((*fields)[0]), std::move((*fields)[1])};
+    return read_account_text(*text);
 }
 
 bool has_control_character(std::string_view text) {
@@ -98,6 +93,18 @@ std::optional<Kept> read_saved_account(const GetEnv& env) {
     auto data = data_dir(env);
     if (!data) return std::nullopt;
     return read_account(*data);
+}
+
+std::string account_file_text(const Kept& kept) {
+    Json record = {{"username", kept.username}, {"device", kept.device}};
+    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<Kept> read_account_text(std::string_view text) {
+    static constexpr std::array<std::string_view, 2> names{"username", "device"};
+    auto fields = read_string_record(text, names);
+    if (!fields) return std::nullopt;
+    return Kept{std::move((*fields)[0]), std::move((*fields)[1])};
 }
 
 void forget_saved_account(const GetEnv& env) {

@@ -38,4 +38,9 @@ void remember_edition(std::string_view edition, const GetEnv& env = process_env)
 // The bytes of "edition.txt" when it is a small regular file.
 std::optional<std::string> read_edition_file(const GetEnv& env = process_env);
 
+// The account file's bytes for kept: compact JSON, "username" first and "device" second.
+std::string account_file_text(const Kept& kept);
+// The record that an account file's bytes hold; none when they hold anything else.
+std::optional<Kept> read_account_text(std::string_view text);
+
 }  // namespace vorn::launcher

@@ -145,12 +145,16 @@ Result<Json, ApiError> api_post_json(const Config& config, std::string_view path
     if (!answer) return fail(api_error::Unreachable{});
     std::string_view received = as_text(answer->body);
     if (!success(answer->status)) return fail(api_error::Refused{server_error_message(received)});
-    return read_json(received).value_or(Json());
+    return read_answer(received);
 }
 
 Result<Json, ApiError> api_post_json(std::string_view path, std::optional<std::string_view> token,
                                      Json body) {
     return api_post_json(built_in_config(), path, token, std::move(body));
+}
+
+Json read_answer(std::string_view body) {
+    return read_json(body).value_or(Json());
 }
 
 std::string server_error_message(std::string_view body) {

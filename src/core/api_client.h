@@ -49,6 +49,9 @@ Result<Json, ApiError> api_post_json(const Config& config, std::string_view path
 Result<Json, ApiError> api_post_json(std::string_view path, std::optional<std::string_view> token,
                                      Json body);
 
+// A successful POST's answer as JSON: null when the body is not one JSON value.
+Json read_answer(std::string_view body);
+
 // The "error" string of an error answer, else a fixed sentence.
 std::string server_error_message(std::string_view body);
 

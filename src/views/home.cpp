@@ -1,7 +1,7 @@
 // The home screen, rebuilt from the Launcher on every render. The wordmark, version line and
 // heading rise in when the screen arrives (their ids carry the generation); changes of the
 // game state alone do not replay them.
-#include "views/home.h"
+#include "views/screens.h"
 
 #include "kit/img.h"
 #include "launcher/update_check.h"

@@ -1,13 +1,16 @@
-// Fuzzes the manifest reader; whatever it accepts must write out and read back unchanged.
+// Fuzzes the manifest reader, held to a heap of a small multiple of its input; whatever it
+// accepts must write out and read back unchanged.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "heap_bound.h"
 #include "vorn_update/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn::update;
-    const auto manifest = parse_manifest(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto manifest = vorn::fuzz::within_heap(size, 16, [&] { return parse_manifest(text); });
     if (!manifest) {
         if (manifest.error().empty()) std::abort();
         return 0;

@@ -42,7 +42,11 @@ constexpr std::size_t installed_state_limit = 32 * 1024 * 1024;
 std::optional<Manifest> read_state_file(const std::filesystem::path& path) {
     const auto text = read_small_file(path, installed_state_limit);
     if (!text) return std::nullopt;
-    auto manifest = parse_manifest(*text);
+    return read_installed_text(*text);
+}
+
+std::optional<Manifest> read_installed_text(std::string_view text) {
+    auto manifest = parse_manifest(text);
     if (!manifest || !validate_manifest(*manifest)) return std::nullopt;
     return std::move(manifest).value();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
@@ -137,7 +138,8 @@ private:
     int update_depth_ = 0;
     bool flushing_ = false;
     bool quit_requested_ = false;
-    bool display_available_ = true;
+    // Why no window can open: no display was reachable when Qt started.
+    std::optional<std::string> display_error_;
     Window* drawing_window_ = nullptr;
     Keymap keymap_;
     std::unordered_map<std::type_index, std::vector<GlobalActionListener>> action_listeners_;

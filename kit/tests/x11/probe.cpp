@@ -19,31 +19,53 @@ struct Probe {
 
     kit::AnyElement render(kit::Window&, kit::Context<Probe>& cx) {
         const kit::WeakEntity<Probe> weak = cx.weak_entity();
-        return kit::div().size_full().flex_col().bg(kit::to_hsla(kit::rgba8(40, 40, 48)))
-            .child(kit::div().id("strip").width_full().height(kit::px(36)).bg(kit::to_hsla(kit::rgba8(90, 90, 110)))
-                .on_mouse_down(kit::MouseButton::Left, [weak](const kit::MouseDownEvent&, kit::Window&, kit::App& app) {
-                    weak.update(app, [](Probe& p, kit::Context<Probe>&) { p.armed = true; });
-                })
-                .on_mouse_move([weak](const kit::MouseMoveEvent& e, kit::Window& w, kit::App& app) {
-                    weak.update(app, [&](Probe& p, kit::Context<Probe>&) {
-                        if (!p.armed || e.pressed_button != kit::MouseButton::Left) return;
-                        p.armed = false;
-                        w.start_window_move();
-                    });
-                }))
-            .child(kit::div().id("field").key_context("Field").track_focus(focus).flex_1().cursor(kit::Cursor::IBeam)
-                .on_action<probe::SelectAll>([b = buffer](const probe::SelectAll&, kit::Window&, kit::App&) {
-                    b->selection = {0, b->text.size()};
-                })
-                .on_action<probe::Copy>([b = buffer](const probe::Copy&, kit::Window&, kit::App& app) {
-                    const auto& s = b->selection;
-                    const std::u16string part = b->text.substr(s.start, s.end - s.start);
-                    app.write_to_clipboard(kit::ClipboardItem::from_text(QString::fromStdU16String(part).toStdString()));
-                })
-                .on_action<probe::Paste>([b = buffer](const probe::Paste&, kit::Window& w, kit::App& app) {
-                    if (auto item = app.read_from_clipboard()) b->replace_text_in_range(std::nullopt, *item->text(), w, app);
-                })
-                .child(kit::AnyElement(InputArea(focus, buffer))));
+        return kit::div()
+            .size_full()
+            .flex_col()
+            .bg(kit::to_hsla(kit::rgba8(40, 40, 48)))
+            .child(kit::div()
+                       .id("strip")
+                       .width_full()
+                       .height(kit::px(36))
+                       .bg(kit::to_hsla(kit::rgba8(90, 90, 110)))
+                       .on_mouse_down(
+                           kit::MouseButton::Left,
+                           [weak](const kit::MouseDownEvent&, kit::Window&, kit::App& app) {
+                               weak.update(app,
+                                           [](Probe& p, kit::Context<Probe>&) { p.armed = true; });
+                           })
+                       .on_mouse_move(
+                           [weak](const kit::MouseMoveEvent& e, kit::Window& w, kit::App& app) {
+                               weak.update(app, [&](Probe& p, kit::Context<Probe>&) {
+                                   if (!p.armed || e.pressed_button != kit::MouseButton::Left)
+                                       return;
+                                   p.armed = false;
+                                   w.start_window_move();
+                               });
+                           }))
+            .child(kit::div()
+                       .id("field")
+                       .key_context("Field")
+                       .track_focus(focus)
+                       .flex_1()
+                       .cursor(kit::Cursor::IBeam)
+                       .on_action<probe::SelectAll>(
+                           [b = buffer](const probe::SelectAll&, kit::Window&, kit::App&) {
+                               b->selection = {0, b->text.size()};
+                           })
+                       .on_action<probe::Copy>(
+                           [b = buffer](const probe::Copy&, kit::Window&, kit::App& app) {
+                               const auto& s = b->selection;
+                               const std::u16string part = b->text.substr(s.start, s.end - s.start);
+                               app.write_to_clipboard(kit::ClipboardItem::from_text(
+                                   QString::fromStdU16String(part).toStdString()));
+                           })
+                       .on_action<probe::Paste>(
+                           [b = buffer](const probe::Paste&, kit::Window& w, kit::App& app) {
+                               if (auto item = app.read_from_clipboard())
+                                   b->replace_text_in_range(std::nullopt, *item->text(), w, app);
+                           })
+                       .child(kit::AnyElement(InputArea(focus, buffer))));
     }
 };
 
@@ -54,9 +76,11 @@ int main() {
     app.bind_keys({{"secondary-a", probe::SelectAll{}, "Field"},
                    {"secondary-c", probe::Copy{}, "Field"},
                    {"secondary-v", probe::Paste{}, "Field"}});
-    return app.run([](kit::App& app) {
+    int status = 0;
+    app.run([&status](kit::App& app) {
         kit::WindowOptions options;
         options.title = "kit-probe";
+        options.app_id = "org.example.kit-probe";
         options.size = {320, 140};
         options.resizable = false;
         options.decorations = kit::WindowDecorations::Client;
@@ -67,18 +91,22 @@ int main() {
         });
         if (!window) {
             std::fprintf(stderr, "kit-probe: %s\n", window.error().message.c_str());
+            status = 1;
             app.quit();
             return;
         }
         // Tells the test once keys can land: the window is active and a frame has registered
         // the input handler.
         const kit::WindowId id = (*window)->id();
-        app.every(std::chrono::milliseconds(20), [id](kit::App& a) {
-            kit::Window* w = a.window(id);
-            if (!w || !w->is_window_active() || !w->input_handler()) return true;
-            std::puts("ready");
-            std::fflush(stdout);
-            return false;
-        }).detach();
+        app.every(std::chrono::milliseconds(20),
+                  [id](kit::App& a) {
+                      kit::Window* w = a.window(id);
+                      if (!w || !w->is_window_active() || !w->input_handler()) return true;
+                      std::puts("ready");
+                      std::fflush(stdout);
+                      return false;
+                  })
+            .detach();
     });
+    return status;
 }

@@ -35,9 +35,13 @@ std::size_t Field::previous_grapheme_boundary(std::size_t offset) const {
     return vorn::previous_grapheme_boundary(*content, offset);
 }
 
-Utf16Range Field::to_utf16_range(ByteRange range) const { return vorn::to_utf16_range(*content, range); }
+Utf16Range Field::to_utf16_range(ByteRange range) const {
+    return vorn::to_utf16_range(*content, range);
+}
 
-ByteRange Field::to_byte_range(Utf16Range range) const { return vorn::to_byte_range(*content, range); }
+ByteRange Field::to_byte_range(Utf16Range range) const {
+    return vorn::to_byte_range(*content, range);
+}
 
 void Field::move_to(std::size_t offset, kit::Context<Field>& cx) {
     // A hit test may read a layout older than the content; never let an offset leave the text.
@@ -57,15 +61,22 @@ void Field::select_to(std::size_t offset, kit::Context<Field>& cx) {
     cx.notify();
 }
 
-void Field::replace_text(std::optional<Utf16Range> range, std::string_view text, kit::Context<Field>& cx) {
-    const ByteRange replaced = range ? to_byte_range(*range) : marked_range.value_or(selected_range);
+ByteRange Field::splice(std::optional<Utf16Range> range, std::string_view text,
+                        kit::Context<Field>& cx) {
+    const ByteRange replaced =
+        range ? to_byte_range(*range) : marked_range.value_or(selected_range);
     std::string next;
     next.reserve(content->size() + text.size());
     next.append(*content, 0, replaced.start).append(text).append(*content, replaced.end);
     content = std::make_shared<const std::string>(std::move(next));
     has_error = false;
     restart_cursor_blink(cx);
-    const std::size_t caret = replaced.start + text.size();
+    return replaced;
+}
+
+void Field::replace_text(std::optional<Utf16Range> range, std::string_view text,
+                         kit::Context<Field>& cx) {
+    const std::size_t caret = splice(range, text, cx).start + text.size();
     selected_range = {caret, caret};
     marked_range.reset();
     cx.notify();

@@ -5,18 +5,30 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "field/display.h"
 #include "field/field.h"
 #include "kit/kit.h"
+#include "theme/fonts.h"
 
 namespace vorn {
+
+// The program's own fonts, Barlow among them.
+inline bool register_builtin_fonts(kit::App& app) {
+    std::vector<std::span<const std::uint8_t>> fonts;
+    for (const theme::BuiltinFont& f : theme::builtin_fonts()) fonts.push_back(f.bytes);
+    return static_cast<bool>(app.register_fonts(fonts));
+}
 
 class FieldTest : public testing::Test {
 protected:
     kit::Entity<Field> make_field(std::string_view placeholder, bool masked) {
-        return app.new_entity<Field>([&](kit::Context<Field>& cx) { return Field::make(placeholder, masked, cx); });
+        return app.new_entity<Field>(
+            [&](kit::Context<Field>& cx) { return Field::make(placeholder, masked, cx); });
     }
 
     // fn(Field&, kit::Context<Field>&) inside an update, as every caller of the field runs.
@@ -44,6 +56,26 @@ protected:
         ++notifications;
         return true;
     });
+};
+
+// A field with fonts, and the layout and bounds a paint would leave in it, without a window.
+class DrawnLineTest : public FieldTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(register_builtin_fonts(app)); }
+
+    // What a paint at `bounds` would leave in the field for its current text.
+    void paint_at(kit::Bounds bounds) {
+        edit([&](Field& f, kit::Context<Field>&) {
+            const std::string shown = f.masked ? bullets_for(*f.content) : *f.content;
+            const kit::TextRun run{shown.size(), {"Barlow", 500}, kit::white(), {}};
+            f.last_layout = app.text_system().shape_line(shown, 17, {&run, 1});
+            f.last_bounds = bounds;
+        });
+    }
+    const kit::ShapedLine& line() { return *get().last_layout; }
+
+    // Where a field's text element lands in a 48 px row at y 39: the 26 px line centred.
+    const kit::Bounds element{{100, 50}, {300, 26}};
 };
 
 }  // namespace vorn

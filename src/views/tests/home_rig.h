@@ -12,7 +12,7 @@
 #include "kit/harness.h"
 #include "launcher/launcher.h"
 #include "theme/palette.h"
-#include "views/home.h"
+#include "views/screens.h"
 #include "views_app.h"
 
 namespace vorn::views::testing {

@@ -45,6 +45,8 @@ std::filesystem::path sibling_path(const std::filesystem::path& folder, std::str
 
 // The installed-state file beside the folder, read and validated; nothing on any failure.
 std::optional<Manifest> read_installed_manifest(const std::filesystem::path& folder);
+// An installed-state file's text, read and validated as above.
+std::optional<Manifest> read_installed_text(std::string_view text);
 
 // The manifest without the files whose length on disk (links followed) is not as recorded.
 Manifest keep_present_files(const std::filesystem::path& folder, Manifest manifest);

@@ -1,4 +1,4 @@
-// Until the views draw the screens, the window shows an empty frame.
+// For the tests of the operations, which need a window but not the views: an empty frame.
 #include "kit/div.h"
 #include "launcher/launcher.h"
 

@@ -1,10 +1,12 @@
-// Asks an X11 window manager for its window menu, as GTK's client-side decorations do.
-#include "x11_window_menu.h"
+// Talks to an X11 window manager directly: the window's class, and its window menu as GTK's
+// client-side decorations ask for it.
+#include "x11_window.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef KIT_HAVE_XCB
 #include <xcb/xcb.h>
@@ -21,7 +23,8 @@ xcb_connection_t* x11_connection() {
 }
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return atom;
@@ -65,7 +68,8 @@ void x11_show_window_menu(QWindow& window, Point position) {
     const xcb_window_t root = root_of(c, id);
     const xcb_atom_t menu = intern(c, "_GTK_SHOW_WINDOW_MENU");
     if (root == XCB_WINDOW_NONE || !supported(c, root, menu)) return;
-    const QPoint at = window.mapToGlobal(QPointF(position.x, position.y)).toPoint() * window.devicePixelRatio();
+    const QPoint at =
+        window.mapToGlobal(QPointF(position.x, position.y)).toPoint() * window.devicePixelRatio();
     // The window manager grabs the pointer for its menu: let go of the press's implicit grab.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     xcb_client_message_event_t e{};
@@ -76,15 +80,32 @@ void x11_show_window_menu(QWindow& window, Point position) {
     e.data.data32[0] = 2;  // the X server's virtual core pointer
     e.data.data32[1] = static_cast<std::uint32_t>(at.x());
     e.data.data32[2] = static_cast<std::uint32_t>(at.y());
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+void x11_set_window_class(QWindow& window, std::string_view app_id) {
+    xcb_connection_t* c = x11_connection();
+    if (!c || !window.handle() || app_id.empty()) return;
+    // Two strings, each ending in a zero byte.
+    std::string value;
+    value.append(app_id).push_back('\0');
+    value.append(app_id).push_back('\0');
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(value.size()), value.data());
     xcb_flush(c);
 }
 
 #else
 
-bool x11_window_menu_supported(const QWindow&) { return false; }
+bool x11_window_menu_supported(const QWindow&) {
+    return false;
+}
 void x11_show_window_menu(QWindow&, Point) {}
+void x11_set_window_class(QWindow&, std::string_view) {}
 
 #endif
 

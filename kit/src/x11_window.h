@@ -1,0 +1,20 @@
+// What the kit tells an X11 window manager itself: the window's class, and the request for its
+// window menu (_GTK_SHOW_WINDOW_MENU). Elsewhere, or when the window manager does not offer the
+// menu, these do nothing.
+#pragma once
+
+#include <string_view>
+
+#include "kit/geometry.h"
+
+class QWindow;
+
+namespace kit {
+
+bool x11_window_menu_supported(const QWindow& window);
+void x11_show_window_menu(QWindow& window, Point position);
+// WM_CLASS: `app_id` as both the instance and the class name, so that the desktop groups the
+// window with its application. Call once the platform window exists, before it is shown.
+void x11_set_window_class(QWindow& window, std::string_view app_id);
+
+}  // namespace kit

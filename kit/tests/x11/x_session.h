@@ -1,0 +1,79 @@
+// A real X session for tests: Xvfb on a display it picks itself, openbox on it, and small
+// helpers to run the X tools (xdotool, xprop, xclip) and wait for what they report.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit::x11_testing {
+
+using namespace std::chrono_literals;
+
+// Starts argv with stdout to `out_fd` (or the null device) and stdin from `in_fd` (or the null
+// device); other descriptors without close-on-exec stay open in the child. Returns the pid,
+// or -1.
+pid_t spawn(const std::vector<std::string>& argv, int out_fd = -1, int in_fd = -1);
+// SIGTERM, then SIGKILL after two seconds; reaps it.
+void stop(pid_t pid);
+
+// Runs argv to its end (at most `timeout`), feeding `input`; its status and standard output.
+// Without capture its output is dropped, so a daemon it leaves behind holds nothing open.
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+Ran run(const std::vector<std::string>& argv, const std::string& input = {}, bool capture = true,
+        std::chrono::milliseconds timeout = 10s);
+
+// Polls `ok` every 25 ms until it holds or `timeout` passes.
+template <class F>
+bool eventually(F&& ok, std::chrono::milliseconds timeout = 4s);
+
+std::string trim(std::string s);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The window's position and size as xdotool reports them.
+std::optional<Geometry> window_geometry(const std::string& id);
+// Drags the window by a press at (x, y) inside it and a move with the button held; whether the
+// window manager moved it. A loaded machine may let the release overtake the move request, so
+// it tries up to three times.
+bool drag_moves_window(const std::string& id, int x, int y);
+// The one visible window whose title matches `pattern` (a regular expression), or empty.
+std::string find_window(const std::string& pattern);
+
+// Xvfb (black root window) and openbox for the length of a test. DISPLAY is set for this process
+// and its children, QT_QPA_PLATFORM and WAYLAND_DISPLAY unset.
+class XSession {
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty on success, else why it could not start (a test skips when Xvfb cannot start).
+    std::string start(int width = 1024, int height = 768);
+    bool xvfb_started() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t xvfb_ = -1, wm_ = -1;
+    std::string display_;
+};
+
+}  // namespace kit::x11_testing
+
+#include <thread>
+
+template <class F>
+bool kit::x11_testing::eventually(F&& ok, std::chrono::milliseconds timeout) {
+    for (auto end = std::chrono::steady_clock::now() + timeout;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(25ms))
+        if (ok()) return true;
+    return ok();
+}

@@ -1,0 +1,349 @@
+// The account screens of the real vorn-launcher-dev under Xvfb and openbox, against the dev
+// server: both run in a network namespace of their own, the server on the flavour's port 8443,
+// with a data folder per test. Keys go in through xdotool, the clipboard comes back through
+// xclip, and what the window shows is read from screenshots saved in the build folder.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vorn_test_support/dev_material.h"
+#include "vorn_test_support/seed.h"
+#include "vorn_test_support/temp_dir.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace kit::x11_testing;
+namespace fs = std::filesystem;
+using vorn::test_support::TempDir;
+
+// Where the account card puts things in the 960 × 600 window (the card's column runs from
+// x 48 to 356), once the items have risen into place.
+struct Point {
+    int x, y;
+};
+constexpr int kSignInButtonY = 444, kLinksY = 497, kRecoveryButtonsY = 386;
+constexpr Point kSignInButton{202, kSignInButtonY};
+constexpr Point kCreateLink{80, kLinksY};
+constexpr Point kForgotLink{310, kLinksY};
+constexpr Point kCopy{123, kRecoveryButtonsY};
+constexpr Point kContinue{281, kRecoveryButtonsY};
+// Inside the buttons, clear of their labels.
+constexpr Point kSignInButtonEdge{54, kSignInButtonY - 20};
+constexpr Point kCopyEdge{54, kRecoveryButtonsY - 20};
+constexpr Point kContinueEdge{212, kRecoveryButtonsY - 20};
+// The code box's rows, right above the two buttons.
+constexpr int kCodeTop = kRecoveryButtonsY - 26 - 14 - 64, kCodeBottom = kCodeTop + 64;
+
+// Runs the dev server on port 8443 and, once it listens, the launcher with its own data
+// folder; SIGTERM ends both.
+constexpr const char* kPair = R"(
+server=$1 data=$2 out=$3 launcher=$4 home=$5; shift 5
+"$server" --data "$data" --port 8443 "$@" >"$out/server.out" 2>&1 & s=$!
+trap 'kill $s $l 2>/dev/null' TERM
+n=0
+until grep -q '^listening' "$out/server.out"; do
+  n=$((n + 1)); [ $n -le 600 ] || { kill $s; exit 3; }; sleep 0.05
+done
+XDG_DATA_HOME="$home" "$launcher" & l=$!
+wait $l; status=$?
+kill $s 2>/dev/null; wait $s
+exit $status
+)";
+
+// The home screen's update check asks for the editions first; this rule answers that request
+// as usual and is gone once it has been used, so an empty list of rules shows the home screen
+// was reached.
+constexpr const char* kEditionsMark =
+    R"({"path": "/api/releases/editions/*", "times": 1, "delayMs": 1})";
+
+bool is_white(QRgb p) {
+    return qRed(p) >= 250 && qGreen(p) >= 250 && qBlue(p) >= 250;
+}
+bool is_red(QRgb p) {
+    return qRed(p) > 150 && qRed(p) - qGreen(p) > 90;
+}
+
+class AccountScreens : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x_ = new XSession;
+        why_ = x_->start(1024, 768);
+    }
+    static void TearDownTestSuite() {
+        delete x_;
+        x_ = nullptr;
+    }
+    void SetUp() override {
+        if (!x_->xvfb_started())
+            GTEST_SKIP() << why_ << "; the account screens' X tests did not run";
+        ASSERT_TRUE(why_.empty()) << why_;
+        fs::create_directories(VORN_SCREENSHOT_DIR);
+    }
+    void TearDown() override { quit(); }
+
+    // Starts server and launcher on the server's data folder and a new launcher data folder,
+    // and waits for the sign-in form.
+    void launch(std::vector<std::string> faults = {}) {
+        home_ = std::make_unique<TempDir>();
+        std::vector<std::string> argv{VORN_RUN_ISOLATED,
+                                      "--",
+                                      "sh",
+                                      "-c",
+                                      kPair,
+                                      "sh",
+                                      vorn::test_support::devserver_tool().string(),
+                                      server_data_.path().string(),
+                                      home_->path().string(),
+                                      VORN_LAUNCHER_DEV,
+                                      home_->path().string()};
+        faults.push_back(kEditionsMark);
+        for (const std::string& f : faults) argv.insert(argv.end(), {"--fault", f});
+        pid_ = spawn(argv);
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 30s))
+            << "the launcher's window did not show";
+        ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
+        ASSERT_TRUE(shows("form", [](const QImage& s) {
+            return is_white(at(s, kSignInButtonEdge));
+        })) << "no sign-in form";
+    }
+    void quit() {
+        stop(pid_);
+        pid_ = -1;
+        eventually([] { return find_window("^Vorn$").empty(); }, 5s);
+    }
+
+    static QRgb at(const QImage& shot, Point p) { return shot.pixel(p.x, p.y); }
+
+    // Saves what the window shows as account-<name>.png.
+    QImage screenshot(const std::string& name) {
+        const std::string path = std::string(VORN_SCREENSHOT_DIR) + "/account-" + name + ".png";
+        if (run({VORN_X11_SCREENSHOT, path, id_}, {}, true, 30s).status != 0) return {};
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+    // Waits until a screenshot passes `ok`; the last one is kept under `name`.
+    bool shows(const std::string& name, const std::function<bool(const QImage&)>& ok,
+               std::chrono::milliseconds timeout = 30s) {
+        return eventually(
+            [&] {
+                const QImage s = screenshot(name);
+                return !s.isNull() && s.width() == 960 && ok(s);
+            },
+            timeout);
+    }
+    // Waits for the items to settle after a change of screen.
+    static void settle() { std::this_thread::sleep_for(800ms); }
+
+    void keys(std::initializer_list<std::string> names) {
+        std::vector<std::string> argv{"xdotool", "key", "--window", id_, "--delay", "80"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        run(argv);
+    }
+    void type(const std::string& text) {
+        run({"xdotool", "type", "--window", id_, "--delay", "60", text});
+    }
+    void click(Point p) {
+        run({"xdotool", "mousemove", "--window", id_, std::to_string(p.x), std::to_string(p.y)});
+        std::this_thread::sleep_for(150ms);
+        run({"xdotool", "click", "1"});
+    }
+    std::string clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}).out; }
+
+    // The dev server's fault rules in force, asked from inside the pair's network namespace.
+    std::string faults() {
+        return run({"nsenter", "--net=/proc/" + std::to_string(pid_) + "/ns/net", "curl", "-s",
+                    "--cacert", vorn::test_support::dev_ca_file().string(),
+                    "https://127.0.0.1:8443/_dev/faults"})
+            .out;
+    }
+    // The home screen's update check has asked the server for the editions.
+    bool reached_home() {
+        return eventually(
+            [&] {
+                const std::string rules = faults();
+                return rules.starts_with(R"({"faults":[)") &&
+                       rules.find("/api/releases/editions/") == std::string::npos;
+            },
+            30s);
+    }
+
+    // The account file the launcher keeps once signed in.
+    std::string account_file() {
+        std::ifstream in(home_->path() / "vorn" / "account.json");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    void sign_in(const std::string& username, const std::string& password) {
+        type(username);
+        keys({"Tab"});
+        type(password);
+        keys({"Return"});
+    }
+
+    // The recovery screen's code read back: the light ink of its box, as wide as the code set in
+    // the box's font.
+    static void expect_code_shown(const QImage& shot, const std::string& code) {
+        int left = 960, right = 0;
+        for (int y = kCodeTop; y < kCodeBottom; ++y)
+            for (int x = 48; x < 356; ++x)
+                if (is_white(shot.pixel(x, y)))
+                    left = std::min(left, x), right = std::max(right, x + 1);
+        const int id = QFontDatabase::addApplicationFont(VORN_CODE_FONT);
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+        font.setPixelSize(26);
+        font.setWeight(QFont::Bold);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(code));
+        EXPECT_NEAR(right - left, width, 8) << "the code box does not show " << code;
+        EXPECT_NEAR((left + right) / 2.0, 202, 4) << "the code is centred in its box";
+    }
+
+    static inline XSession* x_ = nullptr;
+    static inline std::string why_;
+    TempDir server_data_;
+    std::unique_ptr<TempDir> home_;
+    pid_t pid_ = -1;
+    std::string id_;
+};
+
+TEST_F(AccountScreens, SignInWithTheKeyboardOnlyAndAWrongPasswordFirst) {
+    vorn::test_support::seed_account(server_data_.path(),
+                                     {.username = "ada", .password = "correct horse battery"});
+    // The second sign-in takes three seconds, long enough to see the busy button.
+    launch({R"({"path": "/api/account/login", "times": 1, "delayMs": 0})",
+            R"({"path": "/api/account/login", "delayMs": 3000})"});
+    settle();
+    screenshot("x11-sign-in");
+
+    // The username field has the focus from the start.
+    sign_in("ada", "not the password");
+    QImage error;
+    ASSERT_TRUE(shows("x11-error", [&](const QImage& s) {
+        error = s;
+        int red = 0;
+        for (int y = 300; y < 560; ++y)
+            for (int x = 72; x < 356; ++x) red += is_red(s.pixel(x, y));
+        return red > 100;
+    })) << "no error row";
+    // The password field's frame is red; under it, the server's message in red, from 24 px
+    // right of the alert glyph, inside the card.
+    int frame_rows = 0, frame_bottom = 0;
+    for (int y = 0; y < 600; ++y)
+        if (is_red(error.pixel(355, y))) ++frame_rows, frame_bottom = y + 1;
+    EXPECT_GT(frame_rows, 30) << "the password field is not marked";
+    int left = 960, right = 0;
+    for (int y = frame_bottom + 6; y < 600; ++y)
+        for (int x = 66; x < 404; ++x)
+            if (is_red(error.pixel(x, y))) left = std::min(left, x), right = std::max(right, x + 1);
+    QFontDatabase::addApplicationFont(VORN_BODY_FONT);
+    QFont font("Barlow");
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    const qreal width = QFontMetricsF(font).horizontalAdvance("Wrong username or password.");
+    EXPECT_NEAR(right - left, width, 6) << "not the server's message";
+    EXPECT_NEAR(left, 72, 3);
+    EXPECT_LE(right, 356);
+
+    // The password field has the focus: typing there clears its mark. The first login answer
+    // was the wrong password's; the next one waits three seconds.
+    keys({"ctrl+a", "BackSpace"});
+    type("correct horse battery");
+    ASSERT_TRUE(shows("x11-unmarked", [](const QImage& s) {
+        int frame_red = 0;
+        for (int y = 0; y < 600; ++y) frame_red += is_red(s.pixel(355, y));
+        return frame_red == 0;
+    })) << "the password field kept its mark";
+    keys({"Return"});
+    EXPECT_TRUE(shows("x11-busy", [](const QImage& s) {
+        const QRgb p = at(s, kSignInButtonEdge);
+        return qRed(p) < 60 && qGreen(p) < 60;
+    })) << "no busy button";
+    EXPECT_TRUE(reached_home()) << faults();
+    screenshot("x11-home");
+    EXPECT_NE(account_file().find("\"username\":\"ada\""), std::string::npos) << account_file();
+}
+
+TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
+    launch();
+    settle();
+    click(kCreateLink);
+    settle();
+    screenshot("x11-create-account");
+    // The username field is empty, so it has the focus.
+    sign_in("bea", "a password long enough");
+    QImage shown;
+    ASSERT_TRUE(shows("x11-recovery-code", [&](const QImage& s) {
+        shown = s;
+        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
+    })) << "no recovery code";
+    settle();
+    shown = screenshot("x11-recovery-code");
+
+    // COPY puts the code on the clipboard, as shown; enter and tab change nothing here.
+    run({"xclip", "-i", "-selection", "clipboard"}, "before", false);
+    click(kCopy);
+    std::string code;
+    ASSERT_TRUE(eventually([&] { return (code = clipboard()) != "before" && !code.empty(); }))
+        << "COPY wrote nothing";
+    expect_code_shown(shown, code);
+    keys({"Return", "Tab", "Return"});
+    std::this_thread::sleep_for(500ms);
+    const QImage after_keys = screenshot("x11-recovery-code-after-keys");
+    EXPECT_TRUE(is_white(at(after_keys, kContinueEdge)));
+    EXPECT_NE(faults().find("/api/releases/editions/"), std::string::npos)
+        << "the home screen showed";
+    click(kContinue);
+    EXPECT_TRUE(reached_home()) << faults();
+    quit();
+
+    // A new machine: forgot password, with the code from the clipboard.
+    launch();
+    settle();
+    click(kForgotLink);
+    settle();
+    screenshot("x11-forgot-password");
+    type("bea");
+    keys({"Tab"});
+    type(code);
+    keys({"Tab"});
+    type("another long password");
+    keys({"Return"});
+    QImage second;
+    ASSERT_TRUE(shows("x11-recovery-code-again", [&](const QImage& s) {
+        second = s;
+        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
+    })) << "the code was not taken";
+    click(kContinue);
+    EXPECT_TRUE(reached_home()) << faults();
+    quit();
+
+    // And the new password signs in, with the mouse this time.
+    launch();
+    settle();
+    type("bea");
+    keys({"Tab"});
+    type("another long password");
+    click(kSignInButton);
+    EXPECT_TRUE(reached_home()) << faults();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Font metrics only; the launcher itself runs on the X server.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
