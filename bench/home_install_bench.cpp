@@ -2,9 +2,10 @@
 // against the local dev server (both in a network namespace of their own), and INSTALL is
 // clicked; from the click to the installed state on disk, the launcher's CPU time is read from
 // /proc, for the whole process and for its main thread, which draws every frame while the job
-// runs (the job itself works on the background pool). Each run starts afresh with nothing
-// installed; runs alternate between the server's full speed and chunks held back 100 ms each
-// (about 10 MB/s), and figures are given as min / median / max over the runs.
+// runs (the job itself works on the background pool); then, as its peer, the main thread over
+// 5 s of the same screen with the game ready. Each run starts afresh with nothing installed;
+// the runs go first at the server's full speed, then with chunks held back 100 ms each, and
+// figures are given as min / median / max over the runs.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -77,6 +78,7 @@ struct Run {
     double process = 0;     // % of one core, whole process
     double drawing = 0;     // % of one core, main thread
     double draw_share = 0;  // main thread's part of the process's CPU time, %
+    double ready = 0;       // % of one core, main thread, the same screen ready afterwards
 };
 
 // The launcher's data folder says this token's device is signed in as "ada".
@@ -119,8 +121,14 @@ std::optional<Run> install_once(const std::filesystem::path& data, bool slow) {
             const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
             const double process = after.process - before.process;
             const double main = after.main_thread - before.main_thread;
+            // The peer: the same window over the same screen once the game is ready (the
+            // background still moves, the progress block is gone).
+            std::this_thread::sleep_for(1s);
+            const Sample ready_from = sample(pid);
+            std::this_thread::sleep_for(5s);
+            const double ready = (sample(pid).main_thread - ready_from.main_thread) / 5 * 100;
             result = Run{wall, process / wall * 100, main / wall * 100,
-                         process > 0 ? main / process * 100 : 0};
+                         process > 0 ? main / process * 100 : 0, ready};
         }
     }
     stop(shell);
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (bool slow : {false, true}) {
-        std::vector<double> seconds, process, drawing, share;
+        std::vector<double> seconds, process, drawing, share, ready, against_ready;
         for (int i = 0; i < runs; ++i) {
             const auto r = install_once(data.path(), slow);
             if (!r) {
@@ -169,6 +177,8 @@ int main(int argc, char** argv) {
             process.push_back(r->process);
             drawing.push_back(r->drawing);
             share.push_back(r->draw_share);
+            ready.push_back(r->ready);
+            against_ready.push_back(r->ready > 0 ? r->drawing / r->ready : 0);
         }
         std::printf("Install of %zu MiB in 1 MiB chunks, %s, %d runs:\n", size / MiB,
                     slow ? "each chunk held back 100 ms" : "server at full speed", runs);
@@ -176,6 +186,8 @@ int main(int argc, char** argv) {
         print_row("process CPU", process, "% of one core");
         print_row("main thread (drawing) CPU", drawing, "% of one core");
         print_row("main thread's share of the CPU", share, "%");
+        print_row("main thread CPU, ready afterwards", ready, "% of one core");
+        print_row("main thread, installing / ready", against_ready, "");
     }
     return 0;
 }
