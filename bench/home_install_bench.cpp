@@ -17,11 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "proc_cpu.h"
 #include "serve_and_launch.h"
 #include "vorn_test_support/dev_material.h"
 #include "vorn_test_support/seed.h"
@@ -35,24 +35,6 @@ namespace ts = vorn::test_support;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t MiB = 1 << 20;
-
-// utime + stime of a process (/proc/PID/stat) or of one of its threads (/proc/PID/task/TID/stat).
-double cpu_seconds(const std::string& stat_file) {
-    std::ifstream in(stat_file);
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    if (stat.empty()) return 0;
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string f;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-        if (i == 14) utime = std::stoull(f);
-        if (i == 15) {
-            stime = std::stoull(f);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 struct Sample {
     double process = 0, main_thread = 0;
