@@ -19,6 +19,11 @@ packages=(
   fonts-dejavu-core
 )
 
+# Nothing to do when every package is in place already (the demo runs this each time).
+installed=$(dpkg-query -W -f='${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+            grep -cx installed || true)
+if [ "$installed" -eq "${#packages[@]}" ]; then exit 0; fi
+
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends "${packages[@]}"

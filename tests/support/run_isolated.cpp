@@ -4,10 +4,7 @@
 // port (the dev flavour's 8443) never meets another test's server. Each --hold-port listens on
 // 127.0.0.1:PORT and never answers: a request there hangs until the program ends. Needs root.
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,26 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "own_network.h"
 
 namespace {
 
 int fail(const char* what) {
     std::fprintf(stderr, "run-isolated: %s: %s\n", what, std::strerror(errno));
     return 125;
-}
-
-bool loopback_up() {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    close(fd);
-    return ok;
 }
 
 // Left open across exec on purpose: the program inherits the listener and so keeps it.
@@ -69,8 +57,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: run-isolated [--hold-port PORT]... -- PROGRAM [ARGS...]\n");
         return 125;
     }
-    if (unshare(CLONE_NEWNET) != 0) return fail("a network namespace of its own");
-    if (!loopback_up()) return fail("the loopback interface");
+    if (const std::string why = vorn::testing::enter_own_network(); !why.empty()) {
+        std::fprintf(stderr, "run-isolated: %s\n", why.c_str());
+        return 125;
+    }
     for (int port : ports)
         if (!hold_port(port)) return fail("holding a port");
     execvp(argv[i + 1], argv + i + 1);

@@ -58,7 +58,7 @@ std::string first_line(int fd) {
 
 DevServer::DevServer(Options options) : options_(std::move(options)) {
     std::vector<std::string> args = {devserver_tool().string(), "--data", options_.data.string(),
-                                     "--port", "0"};
+                                     "--port", std::to_string(options_.port)};
     for (const std::string& fault : options_.faults) {
         args.push_back("--fault");
         args.push_back(fault);

@@ -18,9 +18,11 @@ public:
         std::filesystem::path data;       // the data folder (see tools/README.md)
         std::vector<std::string> faults;  // fault rules as JSON, set at start
         std::optional<long> session_ttl;  // seconds; the server's default is an hour
+        int port = 0;                     // 0: any free port
     };
 
-    // Starts the server and waits until it listens; throws std::runtime_error when it cannot.
+    // Starts the server and waits until it listens; throws std::runtime_error when it cannot
+    // (also when a fixed port is taken).
     // Construct and destroy it on one thread that outlives it: the server is told to stop when
     // the thread that started it ends.
     explicit DevServer(Options options);
