@@ -2,8 +2,13 @@
 // button, the wordmark, version line and heading and their entrance, the account pop-up beside
 // the button's foot with the upper-cased name and SIGN OUT.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "home_rig.h"
 #include "theme/palette.h"
@@ -15,6 +20,7 @@ using namespace std::chrono_literals;
 using testing::HomeRig;
 namespace gs = launcher::game_state;
 namespace palette = theme::palette;
+namespace fs = std::filesystem;
 
 update::Manifest manifest(std::string version) {
     update::Manifest m;
@@ -183,13 +189,26 @@ TEST(AccountMenu, OpensUpwardBesideTheButtonWithTheNameAndSignOut) {
     rig.render();
     EXPECT_FALSE(rig.bounds("account-menu"));
 
-    // SIGN OUT: back to the form, the editions forgotten.
+    // SIGN OUT: back to the form, the editions forgotten; in the background the server is told
+    // (it refuses here) and the account file goes. The test waits for that, so that no job
+    // outlives it.
+    const fs::path data = fs::temp_directory_path() / ("home-sign-out-" + std::to_string(getpid()));
+    fs::create_directories(data / "vorn");
+    std::ofstream(data / "vorn" / "account.json") << R"({"username":"ada","device":"device"})";
+    rig.change([&](launcher::Launcher& l) {
+        l.host.env = [data](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "XDG_DATA_HOME") return data.string();
+            return std::nullopt;
+        };
+    });
     rig.harness().click(account.center());
     rig.render();
     rig.harness().click(rig.bounds("sign-out")->center());
     EXPECT_TRUE(std::holds_alternative<launcher::screen::Door>(rig.launcher().screen));
     EXPECT_FALSE(rig.launcher().account_menu_open);
     EXPECT_TRUE(rig.launcher().editions.empty());
+    EXPECT_TRUE(kit::run_until([&] { return !fs::exists(data / "vorn" / "account.json"); }, 30s));
+    fs::remove_all(data);
 }
 
 TEST(AccountMenu, ALongNameWidensThePopUpUncut) {
