@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "proc_cpu.h"
 #include "x_session.h"
 
 namespace {
@@ -102,22 +102,6 @@ Started start_and_wait(xcb_connection_t* c, xcb_window_t root, const std::vector
     return s;
 }
 
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string f;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-        if (i == 14) utime = std::stoull(f);
-        if (i == 15) {
-            stime = std::stoull(f);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
 long status_kib(pid_t pid, const std::string& key) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
@@ -138,11 +122,11 @@ void print_row(const char* what, std::vector<double> v, const char* unit) {
 
 // Share of one core over `seconds`.
 double cpu_share(pid_t pid, int seconds) {
-    const double before = cpu_seconds(pid);
+    const double before = cpu_seconds("/proc/" + std::to_string(pid) + "/stat");
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    return (cpu_seconds(pid) - before) / wall * 100;
+    return (cpu_seconds("/proc/" + std::to_string(pid) + "/stat") - before) / wall * 100;
 }
 
 }  // namespace

@@ -208,11 +208,11 @@ int main(int argc, char** argv) {
     const Manifest manifest = make_release(source);
     int fetches = 0;
     const FetchChunk fetch =
-        [&](const ChunkHash& hash) -> vorn::Result<std::vector<std::uint8_t>, std::string> {
+        [&](const ChunkHash& hash,
+            std::vector<std::uint8_t>& bytes) -> vorn::Result<void, std::string> {
         ++fetches;
-        std::vector<std::uint8_t> bytes;
         source.fill(source.number_of.at(to_text(hash)), bytes);
-        return bytes;
+        return {};
     };
 
     // Two rounds, the baseline first in one and second in the other, keeping the best of each,

@@ -6,7 +6,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build git pkg-config clang-14 libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev b3sum curl openssl
+  libgtest-dev libgmock-dev libbenchmark-dev b3sum casync curl openssl
   xvfb xauth openbox xdotool xclip x11-utils
   # a real input method for the text field's test
   ibus ibus-m17n m17n-db dbus dbus-x11

@@ -31,6 +31,7 @@ LayoutId Text::request_layout(Window& window, App& app) {
 void Text::paint(Bounds bounds, Window& window, App& app) {
     const Hsla color = window.text_style().color;
     if (color.a <= 0 || text_.empty()) return;
+    window.note_painted(text_, bounds, color);
     const WrappedText laid = app.text_system().layout_text(text_, font_, font_size_, line_height_, bounds.size.width);
     laid.paint(window, bounds.origin, color);
 }

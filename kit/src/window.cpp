@@ -201,6 +201,7 @@ void Window::draw_frame(QPainter& painter, Size size) {
     f.hovered.clear();
     f.deferred.clear();
     f.element_bounds.clear();
+    f.painted.clear();
     f.masks.assign(1, Bounds{{0, 0}, size});
     f.opacities.assign(1, 1.f);
     f.painter = &painter;
@@ -323,6 +324,16 @@ std::optional<Bounds> Window::element_bounds(const ElementId& id) const {
     if (it == impl_->element_bounds.end()) return std::nullopt;
     return it->second;
 }
+
+void Window::record_painted(bool on) { impl_->record_painted = on; }
+
+void Window::note_painted(std::string_view content, Bounds bounds, Hsla color) {
+    if (!impl_->record_painted) return;
+    color.a *= element_opacity();
+    impl_->painted.push_back({std::string(content), bounds, color});
+}
+
+const std::vector<Window::Painted>& Window::painted() const { return impl_->painted; }
 
 void Window::push_element_offset(Point offset) { impl_->offsets.push_back(impl_->offsets.back() + offset); }
 void Window::pop_element_offset() { impl_->offsets.pop_back(); }

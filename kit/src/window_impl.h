@@ -68,6 +68,8 @@ struct Window::Impl {
     };
     std::vector<Deferred> deferred;
     std::unordered_map<std::string, Bounds> element_bounds;
+    bool record_painted = false;
+    std::vector<Painted> painted;
     std::vector<Bounds> masks;
     std::vector<float> opacities;
     QPainter* painter = nullptr;

@@ -241,6 +241,31 @@ TEST(Animation, ProgressFollowsTheClockAndANewIdStartsOver) {
     EXPECT_TRUE(h.window().redraw_pending());
 }
 
+TEST(Painted, TheHarnessSeesWhatWasPaintedWithItsBoxAndColour) {
+    App app(assets());
+    ASSERT_TRUE(testing_support::register_test_font(app));
+    bool dim = false;
+    Harness h(app, [&](Window&, App&) -> AnyElement {
+        return div().flex_row().gap(px(10)).padding(px(10)).font_family("DejaVu Sans").text_color(rgb(0, 0, 255))
+            .child(div().id("label").when(dim, [](Div& d) { d.opacity(0.5f); }).child("Ready"))
+            .child(svg("glyphs/square.svg").size(px(20)).color(rgb(255, 0, 0)))
+            .child(div().text_color(Hsla{0, 0, 1, 0}).child("unseen"));
+    }, {300, 100});
+    h.render();
+    const auto label = h.find_painted("Ready");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->bounds, *h.bounds("label"));
+    EXPECT_EQ(label->color, rgb(0, 0, 255));
+    EXPECT_EQ(h.painted_in({{0, 0}, {300, 100}}), (std::vector<std::string>{"Ready", "glyphs/square.svg"}))
+        << "a transparent text paints nothing";
+    EXPECT_EQ(h.find_painted("glyphs/square.svg")->color, rgb(255, 0, 0));
+
+    dim = true;
+    h.render();
+    EXPECT_FLOAT_EQ(h.find_painted("Ready")->color.a, 0.5f) << "the opacity it was painted at";
+    EXPECT_EQ(h.painted_in({{0, 0}, {10, 10}}), std::vector<std::string>{});
+}
+
 class Shaping : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(testing_support::register_test_font(app_)); }

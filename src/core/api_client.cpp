@@ -3,10 +3,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/json_text.h"
 #include "core/messages.h"
+#include "core/tls_roots.h"
 
 namespace vorn::launcher {
 namespace {
@@ -25,7 +27,8 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Body {
-    Bytes bytes;
+    CURL* handle = nullptr;
+    Bytes& bytes;
     std::size_t limit = 0;
 };
 
@@ -34,8 +37,24 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     std::size_t length = size * count;
     // Returning short makes curl fail the transfer: a body over the limit is no usable answer.
     if (length > body.limit - body.bytes.size()) return 0;
-    body.bytes.insert(body.bytes.end(), data, data + length);
+    if (body.bytes.empty()) {
+        // One allocation for a body of declared length; never more than the limit on its word.
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(body.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) ==
+                CURLE_OK &&
+            declared > 0) {
+            body.bytes.reserve(std::min(static_cast<std::size_t>(declared), body.limit));
+        }
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    body.bytes.insert(body.bytes.end(), bytes, bytes + length);
     return length;
+}
+
+// Hands the request's TLS context the roots parsed once for the process.
+CURLcode add_roots(CURL*, void* ssl_ctx, void* roots) {
+    return add_tls_roots(*static_cast<const TlsRoots*>(roots), ssl_ctx) ? CURLE_OK
+                                                                        : CURLE_SSL_CACERT_BADFILE;
 }
 
 bool append_header(Headers& headers, const std::string& line) {
@@ -46,15 +65,11 @@ bool append_header(Headers& headers, const std::string& line) {
     return true;
 }
 
-struct Answer {
-    long status = 0;
-    Bytes body;
-};
-
-// Sends one request; nothing when no whole answer within the limits arrived.
-std::optional<Answer> exchange(const Config& config, std::string_view path,
-                               std::optional<std::string_view> token, const std::string* post,
-                               std::size_t body_limit) {
+// Sends one request and reads the answer's body into body; its status, or nothing when no
+// whole answer within the limits arrived.
+std::optional<long> exchange(const Config& config, std::string_view path,
+                             std::optional<std::string_view> token, const std::string* post,
+                             std::size_t body_limit, Bytes& body_bytes) {
     static CurlInit init;
 
     Easy easy(curl_easy_init());
@@ -74,9 +89,9 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
     }
     if (!ok) return std::nullopt;
 
-    curl_blob roots{const_cast<char*>(config.ca_roots.data()), config.ca_roots.size(),
-                    CURL_BLOB_NOCOPY};
-    Body body{{}, body_limit};
+    const std::shared_ptr<const TlsRoots> roots = tls_roots(config.ca_roots);
+    body_bytes.clear();
+    Body body{h, body_bytes, body_limit};
 
     bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -87,7 +102,8 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
                // Only the built-in roots: no default bundle file or folder is read.
                curl_easy_setopt(h, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_roots) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, roots.get()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
@@ -106,11 +122,9 @@ std::optional<Answer> exchange(const Config& config, std::string_view path,
     }
     if (!set || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
 
-    Answer answer;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK)
-        return std::nullopt;
-    answer.body = std::move(body.bytes);
-    return answer;
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    return status;
 }
 
 bool success(long status) {
@@ -123,13 +137,19 @@ std::string api_base_url(const Config& config) {
     return config.base_url;
 }
 
+Result<void, ApiError> api_get_bytes(const Config& config, std::string_view path,
+                                     std::optional<std::string_view> token, Bytes& bytes) {
+    auto status = exchange(config, path, token, nullptr, get_body_limit, bytes);
+    if (!status) return fail(api_error::Unreachable{});
+    if (!success(*status)) return fail(api_error::Refused{server_error_message(as_text(bytes))});
+    return {};
+}
+
 Result<Bytes, ApiError> api_get_bytes(const Config& config, std::string_view path,
                                       std::optional<std::string_view> token) {
-    auto answer = exchange(config, path, token, nullptr, get_body_limit);
-    if (!answer) return fail(api_error::Unreachable{});
-    if (!success(answer->status))
-        return fail(api_error::Refused{server_error_message(as_text(answer->body))});
-    return std::move(answer->body);
+    Bytes bytes;
+    if (auto got = api_get_bytes(config, path, token, bytes); !got) return fail(got.error());
+    return bytes;
 }
 
 Result<Bytes, ApiError> api_get_bytes(std::string_view path,
@@ -141,10 +161,11 @@ Result<Json, ApiError> api_post_json(const Config& config, std::string_view path
                                      std::optional<std::string_view> token, Json body) {
     // Two spaces a level, one member a line, members in insertion order.
     const std::string text = body.dump(2, ' ', false, Json::error_handler_t::replace);
-    auto answer = exchange(config, path, token, &text, post_body_limit);
-    if (!answer) return fail(api_error::Unreachable{});
-    std::string_view received = as_text(answer->body);
-    if (!success(answer->status)) return fail(api_error::Refused{server_error_message(received)});
+    Bytes bytes;
+    auto status = exchange(config, path, token, &text, post_body_limit, bytes);
+    if (!status) return fail(api_error::Unreachable{});
+    std::string_view received = as_text(bytes);
+    if (!success(*status)) return fail(api_error::Refused{server_error_message(received)});
     return read_answer(received);
 }
 

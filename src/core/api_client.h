@@ -42,6 +42,10 @@ std::string api_base_url(const Config& config = built_in_config());
 Result<Bytes, ApiError> api_get_bytes(const Config& config, std::string_view path,
                                       std::optional<std::string_view> token);
 Result<Bytes, ApiError> api_get_bytes(std::string_view path, std::optional<std::string_view> token);
+// The same, the body read into bytes: what they held is replaced, their room is reused, so
+// that a caller fetching many answers in turn allocates once. Unspecified after a failure.
+Result<void, ApiError> api_get_bytes(const Config& config, std::string_view path,
+                                     std::optional<std::string_view> token, Bytes& bytes);
 
 // POST the object, written indented; on a 2xx status the answer as JSON, null when it is not.
 Result<Json, ApiError> api_post_json(const Config& config, std::string_view path,

@@ -52,17 +52,18 @@ Result<void, std::string> apply_job(const Host& host, const ApplyRequest& reques
     if (!folder) return fail(std::string(messages::no_game_folder));
 
     const update::FetchChunk fetch =
-        [&](const update::ChunkHash& hash) -> Result<std::vector<std::uint8_t>, std::string> {
-        auto bytes = api_get_bytes(*host.config, chunk_path(request.edition, hash),
-                                   std::string_view(request.session->session_token));
-        if (!bytes) {
-            if (auto* refused = std::get_if<api_error::Refused>(&bytes.error()))
+        [&](const update::ChunkHash& hash,
+            std::vector<std::uint8_t>& bytes) -> Result<void, std::string> {
+        auto got = api_get_bytes(*host.config, chunk_path(request.edition, hash),
+                                 std::string_view(request.session->session_token), bytes);
+        if (!got) {
+            if (auto* refused = std::get_if<api_error::Refused>(&got.error()))
                 return fail(std::move(refused->message));
             return fail(std::string(messages::unreachable));
         }
         // Counted before the apply checks the bytes: a damaged answer was downloaded too.
-        request.progress->fetch_add(bytes->size(), std::memory_order_relaxed);
-        return std::move(bytes).value();
+        request.progress->fetch_add(bytes.size(), std::memory_order_relaxed);
+        return {};
     };
 
     auto applied = update::apply_release(*folder, *request.manifest, request.repair, fetch);

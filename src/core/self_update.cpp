@@ -179,12 +179,12 @@ bool self_update(const Host& host) {
     if (!data) return false;
     const fs::path folder = *data / "launcher";
 
-    const update::FetchChunk fetch =
-        [&config](const update::ChunkHash& hash) -> Result<Bytes, std::string> {
-        auto bytes = api_get_bytes(config, std::string(chunk_path_prefix) + update::to_text(hash),
-                                   std::nullopt);
-        if (bytes) return std::move(*bytes);
-        if (auto* refused = std::get_if<api_error::Refused>(&bytes.error())) {
+    const update::FetchChunk fetch = [&config](const update::ChunkHash& hash,
+                                               Bytes& bytes) -> Result<void, std::string> {
+        auto got = api_get_bytes(config, std::string(chunk_path_prefix) + update::to_text(hash),
+                                 std::nullopt, bytes);
+        if (got) return {};
+        if (auto* refused = std::get_if<api_error::Refused>(&got.error())) {
             return fail(refused->message);
         }
         return fail(std::string(messages::unreachable));

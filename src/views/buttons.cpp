@@ -46,13 +46,17 @@ kit::Div render_action_button(const kit::Context<launcher::Launcher>& cx, std::s
                kit::Context<launcher::Launcher>& cx) { l.on_main_action(window, cx); }));
 }
 
-kit::Div render_action_button_busy(std::string label) {
+kit::Div dimmed_action_button() {
     return button_base()
         .bg(palette::dim_surface)
         .text_color(palette::text_muted)
         .flex_1()
         .height(kit::px(60))
-        .text_size(26)
+        .text_size(26);
+}
+
+kit::Div render_action_button_busy(std::string label) {
+    return dimmed_action_button()
         .child(with_spin("act-spin", glyph("glyphs/spin.svg", 20, palette::text_muted)))
         .child(std::move(label));
 }

@@ -24,6 +24,10 @@ kit::Div primary_button(kit::ElementId id);
 kit::Div render_action_button(const kit::Context<launcher::Launcher>& cx, std::string label,
                               std::string icon);
 
+// The main button's shape, greyed and inert: no id, cursor, hover style or listener. The
+// caller adds the content.
+kit::Div dimmed_action_button();
+
 // The main button while a job runs: dimmed, with a turning spinner, and not clickable.
 kit::Div render_action_button_busy(std::string label);
 

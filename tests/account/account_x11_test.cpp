@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "serve_and_launch.h"
 #include "vorn_test_support/dev_material.h"
 #include "vorn_test_support/seed.h"
 #include "vorn_test_support/temp_dir.h"
@@ -45,22 +46,6 @@ constexpr Point kCopyEdge{54, kRecoveryButtonsY - 20};
 constexpr Point kContinueEdge{212, kRecoveryButtonsY - 20};
 // The code box's rows, right above the two buttons.
 constexpr int kCodeTop = kRecoveryButtonsY - 26 - 14 - 64, kCodeBottom = kCodeTop + 64;
-
-// Runs the dev server on port 8443 and, once it listens, the launcher with its own data
-// folder; SIGTERM ends both.
-constexpr const char* kPair = R"(
-server=$1 data=$2 out=$3 launcher=$4 home=$5; shift 5
-"$server" --data "$data" --port 8443 "$@" >"$out/server.out" 2>&1 & s=$!
-trap 'kill $s $l 2>/dev/null' TERM
-n=0
-until grep -q '^listening' "$out/server.out"; do
-  n=$((n + 1)); [ $n -le 600 ] || { kill $s; exit 3; }; sleep 0.05
-done
-XDG_DATA_HOME="$home" "$launcher" & l=$!
-wait $l; status=$?
-kill $s 2>/dev/null; wait $s
-exit $status
-)";
 
 // The home screen's update check asks for the editions first; this rule answers that request
 // as usual and is gone once it has been used, so an empty list of rules shows the home screen
@@ -97,20 +82,13 @@ protected:
     // and waits for the sign-in form.
     void launch(std::vector<std::string> faults = {}) {
         home_ = std::make_unique<TempDir>();
-        std::vector<std::string> argv{VORN_RUN_ISOLATED,
-                                      "--",
-                                      "sh",
-                                      "-c",
-                                      kPair,
-                                      "sh",
-                                      vorn::test_support::devserver_tool().string(),
-                                      server_data_.path().string(),
-                                      home_->path().string(),
-                                      VORN_LAUNCHER_DEV,
-                                      home_->path().string()};
         faults.push_back(kEditionsMark);
-        for (const std::string& f : faults) argv.insert(argv.end(), {"--fault", f});
-        pid_ = spawn(argv);
+        std::vector<std::string> server_arguments;
+        for (const std::string& f : faults)
+            server_arguments.insert(server_arguments.end(), {"--fault", f});
+        pid_ = spawn(vorn::test_support::serve_and_launch(
+            VORN_RUN_ISOLATED, server_data_.path().string(), home_->path().string(),
+            VORN_LAUNCHER_DEV, home_->path().string(), server_arguments));
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 30s))
             << "the launcher's window did not show";

@@ -57,10 +57,10 @@ Reply Service::releases(const std::string& rest, const std::optional<std::string
         if (!platform) return error_reply(404, "Unknown platform.");
         file = tools::envelope_path(data_, *product, *platform);
     }
-    auto bytes = tools::read_file(file);
-    if (!bytes)
+    auto mapped = MappedFile::open(file);
+    if (!mapped)
         return error_reply(404, chunk ? "No such chunk." : "There is no release of this yet.");
-    return {200, std::move(*bytes), chunk ? "application/octet-stream" : "application/json"};
+    return {200, {}, chunk ? "application/octet-stream" : "application/json", std::move(mapped)};
 }
 
 }  // namespace vorn::devserver

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <thread>
+#include <utility>
 
 #include "connection_threads.h"
 
@@ -108,9 +109,21 @@ Reply Service::control(const std::string& method, const std::string& body) {
 }
 
 void Service::respond(const httplib::Request& request, httplib::Response& response) {
-    auto send = [&](const Reply& reply) {
+    auto send = [&](Reply reply) {
         response.status = reply.status;
-        response.set_content(reply.body, reply.content_type);
+        if (!reply.file || reply.file->bytes().empty()) {
+            response.body = std::move(reply.body);
+            response.set_header("Content-Type", reply.content_type);
+            return;
+        }
+        // Written to the connection straight from the mapping.
+        const std::size_t size = reply.file->bytes().size();
+        response.set_content_provider(
+            size, reply.content_type,
+            [file = std::move(reply.file)](std::size_t offset, std::size_t length,
+                                           httplib::DataSink& sink) {
+                return sink.write(file->bytes().data() + offset, length);
+            });
     };
     if (request.path == control_path) return send(control(request.method, request.body));
 
@@ -127,6 +140,8 @@ void Service::respond(const httplib::Request& request, httplib::Response& respon
     Reply reply = fault->status
                       ? Reply{*fault->status, fault->body, fault->content_type}
                       : route(request.method, request.path, bearer_token(request), request.body);
+    // Faults change the bytes themselves.
+    if (reply.file) reply.body = std::string(std::exchange(reply.file, nullptr)->bytes());
     if (fault->corrupt) {
         if (reply.body.empty())
             reply.body.push_back('?');
@@ -134,7 +149,7 @@ void Service::respond(const httplib::Request& request, httplib::Response& respon
             reply.body[reply.body.size() / 2] ^= 0x5a;
     }
     if (fault->pad_to && reply.body.size() < *fault->pad_to) reply.body.resize(*fault->pad_to, ' ');
-    if (!fault->truncate) return send(reply);
+    if (!fault->truncate) return send(std::move(reply));
 
     // Promise the whole body, send half of it, then make httplib drop the connection.
     std::size_t promised = std::max<std::size_t>(reply.body.size(), 1);

@@ -11,14 +11,16 @@
 
 #include "account_store.h"
 #include "faults.h"
+#include "mapped_file.h"
 
 namespace vorn::devserver {
 
-// One answer before faults are applied.
+// One answer before faults are applied: its body, or a file whose bytes are the body.
 struct Reply {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    std::shared_ptr<const MappedFile> file = nullptr;
 };
 
 Reply error_reply(int status, const std::string& message);

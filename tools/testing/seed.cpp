@@ -47,6 +47,9 @@ void seed_account(const fs::path& data, const SeedAccount& seed) {
          seed.recovery_code.empty() ? std::string() : devserver::hash_secret(seed.recovery_code),
          seed.must_change,
          {}});
+    if (!seed.device_token.empty())
+        accounts->back().devices.push_back(
+            {devserver::token_digest(seed.device_token), "seeded", "linux-x86_64"});
     must(devserver::write_accounts(data, *accounts));
 }
 

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "file_ops.h"
+#include "in_place.h"
 #include "path_tree.h"
+#include "staged_sync.h"
+#include "staged_writer.h"
 #include "state_file.h"
 #include "stop.h"
 #include "vorn_update/blake3.h"
@@ -25,31 +28,26 @@ namespace {
 
 using apply_error::Io;
 
-// Hands out one chunk's bytes at a time: a verified local copy, or up to two fetch answers.
-// Only the bytes of the chunk in hand are kept.
+// Puts one chunk's bytes at a time into a buffer: a verified local copy, or up to two fetch
+// answers.
 class ChunkSupply {
 public:
     ChunkSupply(const std::filesystem::path& folder, const FetchChunk& fetch)
         : folder_(folder), fetch_(fetch) {}
 
-    Result<std::span<const std::uint8_t>, ApplyError> get(const Chunk& chunk,
-                                                          const ChunkSource& source) {
-        fetched_ = {};
+    Result<void, ApplyError> take(const Chunk& chunk, const ChunkSource& source,
+                                  std::vector<std::uint8_t>& bytes) {
         if (source.local &&
             files::read_range_into(folder_ / source.local->path, source.local->offset, chunk.size,
-                                   local_) &&
-            blake3(local_) == chunk.hash) {
-            return std::span<const std::uint8_t>(local_);
+                                   bytes) &&
+            blake3(bytes) == chunk.hash) {
+            return {};
         }
-        local_ = {};
         for (int attempt = 0; attempt < 2; ++attempt) {
-            auto answer = fetch_(chunk.hash);
-            if (!answer) return fail(apply_error::Fetch{std::move(answer).error()});
-            fetched_ = std::move(answer).value();
-            if (fetched_.size() == chunk.size && blake3(fetched_) == chunk.hash) {
-                return std::span<const std::uint8_t>(fetched_);
+            if (auto answer = fetch_(chunk.hash, bytes); !answer) {
+                return fail(apply_error::Fetch{std::move(answer).error()});
             }
-            fetched_ = {};
+            if (bytes.size() == chunk.size && blake3(bytes) == chunk.hash) return {};
         }
         return fail(apply_error::Damaged{chunk.hash});
     }
@@ -57,8 +55,6 @@ public:
 private:
     const std::filesystem::path& folder_;
     const FetchChunk& fetch_;
-    std::vector<std::uint8_t> local_;  // reused while chunks keep coming from disk
-    std::vector<std::uint8_t> fetched_;
 };
 
 Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
@@ -67,29 +63,35 @@ Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
     return {};
 }
 
+// The writer runs behind the apply: a step that fails here comes after all it was given, so
+// its own failure, if any, is the one that happened first.
+ApplyError first_failure(StagedWriter& writer, ApplyError here) {
+    if (auto written = writer.drain(); !written) return std::move(written).error();
+    return here;
+}
+
+// Creates the staged file and has the writer fill it from verified chunks and give it its bits;
+// its bytes are synced later, with the others'.
 Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
-                                    const Plan& plan, ChunkSupply& supply) {
-    if (auto made = create_parent(staged); !made) return made;
+                                    const Plan& plan, ChunkSupply& supply, StagedWriter& writer,
+                                    std::vector<std::uint8_t>& buffer) {
+    if (auto made = create_parent(staged); !made) {
+        return fail(first_failure(writer, std::move(made).error()));
+    }
     auto out = files::create_for_writing(staged);
-    if (!out) return fail(std::move(out).error());
-    const int fd = out->get();
+    if (!out) return fail(first_failure(writer, std::move(out).error()));
 
     for (const Chunk& chunk : file.chunks) {
+        // Nothing more is fetched once a write has failed.
+        if (writer.failed()) return fail(writer.drain().error());
         const auto source = plan.chunks.find(chunk.hash);
         if (source == plan.chunks.end()) stop("the plan writes the manifest's files");
-        auto bytes = supply.get(chunk, source->second);
-        if (!bytes) return fail(std::move(bytes).error());
-        if (auto written = files::write_all(fd, *bytes); !written) return fail(written.error());
+        if (auto taken = supply.take(chunk, source->second, buffer); !taken) {
+            return fail(first_failure(writer, std::move(taken).error()));
+        }
+        buffer = writer.write(out->get(), std::move(buffer));
     }
-    // Stored before it is renamed into place, so a rename never exposes unwritten bytes.
-    if (files::retry_interrupted([&] { return ::fsync(fd); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
-    // Exact bits, whatever the umask.
-    const mode_t mode = file.executable ? 0755 : 0644;
-    if (files::retry_interrupted([&] { return ::fchmod(fd, mode); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
+    writer.finish(std::move(out).value(), file.executable ? 0755 : 0644, staged);
     return {};
 }
 
@@ -194,16 +196,40 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     std::unordered_map<std::string_view, const File*> by_path;
     by_path.reserve(manifest.files.size());
     for (const File& file : manifest.files) by_path.try_emplace(file.path, &file);
+    std::vector<const File*> writes;
+    writes.reserve(plan.write.size());
+    for (const std::string& path : plan.write) {
+        const auto file = by_path.find(path);
+        if (file == by_path.end()) stop("the plan writes the manifest's files");
+        writes.push_back(file->second);
+    }
 
+    // A repair keeps every file that already holds exactly its bytes and bits; only the others
+    // are staged and moved.
+    const std::vector<char> in_place =
+        repair ? files_in_place(folder, writes) : std::vector<char>(writes.size(), 0);
+    std::vector<std::string_view> moves;
+    moves.reserve(writes.size());
     {
         ChunkSupply supply(folder, fetch);
-        for (const std::string& path : plan.write) {
-            const auto file = by_path.find(path);
-            if (file == by_path.end()) stop("the plan writes the manifest's files");
-            if (auto staged = stage_file(staging / path, *file->second, plan, supply); !staged) {
-                return staged;
+        StagedSync durable;
+        {
+            std::vector<std::uint8_t> buffer;
+            StagedWriter writer(durable);
+            for (std::size_t i = 0; i < writes.size(); ++i) {
+                if (in_place[i]) continue;
+                const File& file = *writes[i];
+                if (auto staged =
+                        stage_file(staging / file.path, file, plan, supply, writer, buffer);
+                    !staged) {
+                    return staged;
+                }
+                moves.push_back(file.path);
             }
+            if (auto written = writer.drain(); !written) return fail(written.error());
         }
+        // Stored before any is renamed into place, so a rename never exposes unwritten bytes.
+        if (auto synced = durable.sync(); !synced) return fail(synced.error());
     }
 
     // The next installed state is written before the first move, not after the last: should the
@@ -212,7 +238,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         return fail(written.error());
     }
     files::InstallFolder install(folder);
-    for (const std::string& path : plan.write) {
+    for (const std::string_view path : moves) {
         auto moved = move_into_place(install, staging / path, path, earlier);
         if (!moved) return moved;
     }

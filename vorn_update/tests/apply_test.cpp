@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "release_fixture.h"
 #include "vorn_update/plan.h"
 
@@ -93,20 +95,49 @@ TEST_F(Apply, SameReleaseWritesNothingButTheState) {
         EXPECT_EQ(inode_of(scratch.folder() / path), inode) << path;
 }
 
-TEST_F(Apply, RepairRewritesEveryFileFromVerifiedLocalChunks) {
+TEST_F(Apply, RepairKeepsFilesThatVerifyInPlaceAndRewritesTheRest) {
     install(first);
-    const ino_t before = inode_of(scratch.folder() / "data/deep/b.pak");
-    ASSERT_TRUE(apply(first, true));
-    EXPECT_EQ(server.total_calls, 0);
-    EXPECT_NE(inode_of(scratch.folder() / "data/deep/b.pak"), before);
-    EXPECT_TRUE(holds_exactly(scratch, first));
+    const fs::path outside = scratch.root() / "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::set<std::string> rewritten;
+        int fetches;
+    };
+    const Case cases[] = {
+        {"intact", [] {}, {}, 0},
+        // One byte changed, same length: found by its hash and downloaded once.
+        {"changed byte",
+         [&] { write_text(scratch.folder() / "data/deep/b.pak", "bEta" + std::string("shared")); },
+         {"data/deep/b.pak"},
+         1},
+        {"wrong bits",
+         [&] { fs::permissions(scratch.folder() / "data/a.pak", fs::perms(0600)); },
+         {"data/a.pak"},
+         0},
+        // Another name for the same file outside the folder must not keep sharing its bytes.
+        {"second link",
+         [&] { fs::create_hard_link(scratch.folder() / "vorn", outside); },
+         {"vorn"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, ino_t> inodes;
+        for (const auto& [path, bytes] : first.files)
+            inodes[path] = inode_of(scratch.folder() / path);
+        c.damage();
+        server.total_calls = 0;
 
-    // One byte changed in place, same length: only that chunk is downloaded, once.
-    write_text(scratch.folder() / "data/deep/b.pak", "bEta" + std::string("shared"));
-    ASSERT_TRUE(apply(first, true));
-    EXPECT_EQ(server.total_calls, 1);
-    EXPECT_EQ(server.calls[hash_of("beta")], 1);
-    EXPECT_TRUE(holds_exactly(scratch, first));
+        ASSERT_TRUE(apply(first, true));
+        EXPECT_EQ(server.total_calls, c.fetches);
+        EXPECT_TRUE(holds_exactly(scratch, first));
+        EXPECT_EQ(mode_of(scratch.folder() / "data/a.pak"), 0644u);
+        for (const auto& [path, inode] : inodes)
+            EXPECT_EQ(inode_of(scratch.folder() / path) != inode, c.rewritten.contains(path))
+                << path;
+    }
+    EXPECT_EQ(read_all(outside), first.files.at("vorn"));
 }
 
 TEST_F(Apply, UpdateTakesMovedChunksFromDiskAndToleratesMissingRemovals) {

@@ -222,13 +222,14 @@ struct Gate {
         for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
     }
     FetchChunk wrap(FetchChunk fetch) {
-        return [this, fetch, first = true](const ChunkHash& hash) mutable {
+        return [this, fetch, first = true](const ChunkHash& hash,
+                                           std::vector<std::uint8_t>& bytes) mutable {
             if (std::exchange(first, false)) {
                 char byte = 'r';
                 EXPECT_EQ(::write(reached[1], &byte, 1), 1);
                 EXPECT_EQ(::read(go[0], &byte, 1), 1);
             }
-            return fetch(hash);
+            return fetch(hash, bytes);
         };
     }
     void wait_reached() {

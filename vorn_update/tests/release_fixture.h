@@ -89,11 +89,14 @@ struct ChunkServer {
     }
 
     FetchChunk fetch() {
-        return [this](const ChunkHash& hash) -> Result<std::vector<std::uint8_t>, std::string> {
+        return [this](const ChunkHash& hash,
+                      std::vector<std::uint8_t>& bytes) -> Result<void, std::string> {
             const int call = ++calls[hash];
             ++total_calls;
-            if (answer) return answer(hash, call);
-            return honest(hash);
+            auto answered = answer ? answer(hash, call) : honest(hash);
+            if (!answered) return fail(std::move(answered).error());
+            bytes = std::move(answered).value();
+            return {};
         };
     }
 };

@@ -4,15 +4,27 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
 
 #include "release_fixture.h"
 #include "vorn_update/apply.h"
+
+// The apply's bulk sync of its staged files, taken over for the test: a child process can be
+// killed the moment it returns, before anything is moved into place.
+std::atomic<bool> kill_after_bulk_sync{false};
+
+extern "C" int syncfs(int fd) noexcept {
+    const int result = static_cast<int>(::syscall(SYS_syncfs, fd));
+    if (kill_after_bulk_sync) ::raise(SIGKILL);
+    return result;
+}
 
 namespace vorn::update {
 namespace {
@@ -163,6 +175,32 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
     }
 }
 
+TEST(FailedApply, AFailedWriteComesFirstAndStopsTheDownloads) {
+    // Writes run behind the downloads: the chunk after a failed write may already be asked for,
+    // but no more, and its own failure never hides the write's.
+    std::vector<std::string> chunks;
+    for (int i = 0; i < 8; ++i) chunks.push_back(std::string(4096, static_cast<char>('a' + i)));
+    const Release release = make_release({{"big.pak", chunks, true}});
+    Scratch scratch;
+    ChunkServer server(release);
+    server.answer = [&](const ChunkHash& hash,
+                        int) -> Result<std::vector<std::uint8_t>, std::string> {
+        if (hash == hash_of(chunks[0])) return server.honest(hash);
+        return fail(std::string("Can't reach the Vorn server."));
+    };
+    FileSizeLimit limit;
+    limit.set(1000);
+    const auto result = apply_release(scratch.folder(), release.manifest, false, server.fetch());
+    limit.reset();
+
+    ASSERT_FALSE(result);
+    const auto* io = std::get_if<apply_error::Io>(&result.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->code.value(), EFBIG);
+    EXPECT_LE(server.total_calls, 2);
+    EXPECT_FALSE(fs::exists(scratch.folder()));
+}
+
 // Two releases of many multi-chunk files that share some files and chunks.
 std::pair<Release, Release> large_releases() {
     std::mt19937 random(7);
@@ -243,6 +281,54 @@ TEST(KilledApply, NeverLeavesAMixedFileAndTheNextApplyConverges) {
         EXPECT_TRUE(only_whole_files(scratch, one, two));
     }
     EXPECT_GE(killed, 3) << "too few applies were interrupted to show anything";
+}
+
+TEST(KilledApply, AfterTheBulkSyncLeavesWholeStagedFilesAndAnUntouchedFolder) {
+    const auto [one, two] = large_releases();
+    for (const bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repair" : "update");
+        Scratch scratch;
+        ChunkServer server(one);
+        server.add(two);
+        ASSERT_TRUE(apply_release(scratch.folder(), one.manifest, false, server.fetch()));
+        // The repair has one file to rewrite: another release's version of it.
+        if (repair) write_text(scratch.folder() / "data/1/file-1", two.files.at("data/1/file-1"));
+        const Release& target = repair ? one : two;
+        const auto folder_before = snapshot(scratch.folder());
+        const auto state_before = read_all(scratch.state());
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kill_after_bulk_sync = true;
+            [[maybe_unused]] const auto never =
+                apply_release(scratch.folder(), target.manifest, repair, server.fetch());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        EXPECT_EQ(snapshot(scratch.folder()), folder_before);
+        EXPECT_EQ(read_all(scratch.state()), state_before);
+        // Every file that differs was staged whole; nothing else was.
+        std::map<std::string, std::string> differing;
+        for (const auto& [path, bytes] : target.files) {
+            const auto found = folder_before.find(path);
+            if (found == folder_before.end() || found->second != bytes) differing[path] = bytes;
+        }
+        auto staged = snapshot(scratch.staging());
+        std::erase_if(staged, [](const auto& entry) { return entry.second == "folder"; });
+        EXPECT_EQ(staged, differing);
+        // Not vacuous: the update stages many files, the repair only the damaged one.
+        if (repair)
+            EXPECT_EQ(differing.size(), 1u);
+        else
+            EXPECT_GT(differing.size(), 10u);
+
+        ASSERT_TRUE(apply_release(scratch.folder(), target.manifest, repair, server.fetch()));
+        EXPECT_TRUE(holds_exactly(scratch, target));
+    }
 }
 
 }  // namespace

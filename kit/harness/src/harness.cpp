@@ -31,6 +31,7 @@ Harness::Harness(App& app, std::function<AnyView(Window&, App&)> build_root, Siz
     auto w = app.open_window(options, std::move(build_root));
     if (!w) std::abort();
     window_ = *w;
+    window_->record_painted(true);
     window_id_ = window_->id();
 }
 
@@ -54,6 +55,19 @@ const QImage& Harness::render(std::string_view name, float scale) {
         frame_.save(dir + "/" + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + ".png", "PNG");
     }
     return frame_;
+}
+
+std::vector<std::string> Harness::painted_in(Bounds area) const {
+    std::vector<std::string> found;
+    for (const Window::Painted& p : window_->painted())
+        if (area.contains(p.bounds.center())) found.push_back(p.content);
+    return found;
+}
+
+std::optional<Window::Painted> Harness::find_painted(std::string_view content) const {
+    for (const Window::Painted& p : window_->painted())
+        if (p.content == content) return p;
+    return std::nullopt;
 }
 
 Pixel Harness::pixel(Point p) const {

@@ -166,6 +166,16 @@ public:
     // Bounds of elements with ids, by their own id, for tests and tools.
     void record_element_bounds(const ElementId& id, Bounds bounds);
     std::optional<Bounds> element_bounds(const ElementId& id) const;
+    // Texts and icons painted this frame, in paint order, for tests and tools; kept only once
+    // asked for. `content` is the text, or the icon's asset path.
+    struct Painted {
+        std::string content;
+        Bounds bounds;
+        Hsla color;  // alpha times the opacity it was painted at
+    };
+    void record_painted(bool on);
+    void note_painted(std::string_view content, Bounds bounds, Hsla color);
+    const std::vector<Painted>& painted() const;
 
     // Offsets what layout_bounds answers for the elements inside (overlays).
     void push_element_offset(Point offset);

@@ -15,6 +15,7 @@ struct SeedAccount {
     std::string recovery_code = {};  // empty: recovery always fails for this account
     bool must_change = false;        // login then answers "mustChange": true
     std::string name = {};           // answered as "user"."name"; empty: the username
+    std::string device_token = {};   // a signed-in device whose token this is; empty: none
 };
 
 // Adds the account, replacing one of the same username. Call before the server starts.

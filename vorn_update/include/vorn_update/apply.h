@@ -40,10 +40,11 @@ struct Io {
 
 using ApplyError = std::variant<apply_error::Fetch, apply_error::Damaged, apply_error::Io>;
 
-// The caller's way to get a chunk's bytes by its hash, or a message for the user. It may block
-// and count what it receives; it is not told the expected size.
-using FetchChunk =
-    std::function<Result<std::vector<std::uint8_t>, std::string>(const ChunkHash& hash)>;
+// The caller's way to get a chunk's bytes by its hash into bytes (what they held is replaced;
+// their room may be reused), or a message for the user. It may block and count what it
+// receives; it is not told the expected size.
+using FetchChunk = std::function<Result<void, std::string>(const ChunkHash& hash,
+                                                           std::vector<std::uint8_t>& bytes)>;
 
 // Brings folder to a verified manifest, on the calling thread. Chunks come from installed files
 // when their copy passes the hash check, otherwise from fetch (at most twice per use).

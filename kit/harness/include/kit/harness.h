@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -38,6 +39,11 @@ public:
     // Draws a frame and writes it as <frames dir>/<name>.png when a name is given.
     const QImage& render(std::string_view name = {}, float scale = 0);
     std::optional<Bounds> bounds(const ElementId& id) const { return window_->element_bounds(id); }
+    // The texts and icon paths of the last frame whose boxes' centres lie in `area`, in paint
+    // order.
+    std::vector<std::string> painted_in(Bounds area) const;
+    // The first text or icon of the last frame whose content is exactly `content`.
+    std::optional<Window::Painted> find_painted(std::string_view content) const;
     // Colour at a point in logical pixels, from the last frame, un-premultiplied.
     Pixel pixel(Point p) const;
     // Synthetic platform events, delivered to the window the way Qt delivers them.
