@@ -77,7 +77,12 @@ protected:
         const std::size_t before = world().played().size();
         run.click(main_button.left() + 20, main_button.center().y());
         EXPECT_EQ(run.exit_status(), 0) << "the launcher quits once the game has started";
-        ASSERT_TRUE(x::eventually([&] { return world().played().size() > before; }, 20s))
+        ASSERT_TRUE(x::eventually(
+            [&] {
+                const auto runs = world().played();
+                return runs.size() > before && !runs.back().device_token.empty();
+            },
+            20s))
             << "the game did not record its start";
         const Played game = world().played().back();
         EXPECT_EQ(game.version, version + " (journey)");
@@ -233,8 +238,12 @@ TEST_F(Journey, WithoutTheServerTheGameStillStarts) {
     const auto started = start_ready("6-ready");
     ASSERT_TRUE(started);
     Launch& run = *started;
-    world().stop_server();
+    // The check asks for the editions first; that answer is held back, and the server stops
+    // while the check waits for it.
+    world().server().add_fault(R"({"path": "/api/releases/editions/*", "delayMs": 3000})");
     run.reactivate();
+    ASSERT_TRUE(run.await("6-checking", working, 10s)) << "activation started no check";
+    world().stop_server();
     ASSERT_TRUE(run.await("6-ready-offline", [](const QImage& w) {
         return main_button_primary(w) && status_has_right_label(w) &&
                red_pixels(w, status_area) == 0;
@@ -254,6 +263,7 @@ TEST_F(Journey, WithoutTheServerTheGameStillStarts) {
 
 // 8. SIGN OUT from the account menu: back to the form, the account file gone.
 TEST_F(Journey, SignOutReturnsToTheFormAndForgetsTheAccount) {
+    world().start_server();
     const auto started = start_ready("8-ready");
     ASSERT_TRUE(started);
     Launch& run = *started;
