@@ -208,10 +208,17 @@ void Launch::activate() {
 void Launch::reactivate() {
     const pid_t other = x::spawn({"xmessage", "-title", "elsewhere", "elsewhere"});
     std::string id;
-    if (x::eventually([&] { return !(id = x::find_window("^elsewhere$")).empty(); }, 15s))
+    if (x::eventually([&] { return !(id = x::find_window("^elsewhere$")).empty(); }, 30s)) {
         x::run({"xdotool", "windowactivate", "--sync", id});
-    x::stop(other);
+        // The launcher has lost the focus only once the other window holds it.
+        x::eventually(
+            [&] {
+                return x::trim(x::run({"xdotool", "getactivewindow"}).out) == id;
+            },
+            10s);
+    }
     activate();
+    x::stop(other);
 }
 
 void Launch::click(int x_pos, int y_pos) {

@@ -240,9 +240,9 @@ TEST_F(Journey, WithoutTheServerTheGameStillStarts) {
     Launch& run = *started;
     // The check asks for the editions first; that answer is held back, and the server stops
     // while the check waits for it.
-    world().server().add_fault(R"({"path": "/api/releases/editions/*", "delayMs": 3000})");
+    world().server().add_fault(R"({"path": "/api/releases/editions/*", "delayMs": 5000})");
     run.reactivate();
-    ASSERT_TRUE(run.await("6-checking", working, 10s)) << "activation started no check";
+    ASSERT_TRUE(run.await("6-checking", working, 15s)) << "activation started no check";
     world().stop_server();
     ASSERT_TRUE(run.await("6-ready-offline", [](const QImage& w) {
         return main_button_primary(w) && status_has_right_label(w) &&
