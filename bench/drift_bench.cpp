@@ -4,7 +4,8 @@
 // frame (a new surface, cleared), the drift alone (as drawn, and as one path per colour per
 // layer), the backdrop with and without the veils, and the window's whole background (backdrop
 // picture, drift, two gradient veils), at 960 × 600 and at twice that scale. The drift's clock
-// moves on by a 30th of a second each round. Times are the drawing thread's CPU time.
+// moves on by a 30th of a second each round. Times are the process's CPU time: Qt blends large
+// images on helper threads, and their time is part of the cost.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -73,8 +74,9 @@ kit::AnyElement drift_paths_scene() {
 }
 
 // The frame's background as the window draws it behind every screen, optionally without
-// the drift or the veils, to tell where the time goes.
-kit::AnyElement background(bool with_drift, bool with_veils) {
+// the drift or the veils, to tell where the time goes; the veils kept as one picture, as the
+// frame draws them, or drawn as two gradients every frame.
+kit::AnyElement background(bool with_drift, bool with_veils, bool cached_veils = true) {
     using theme::with_alpha8;
     using theme::palette::navy;
     const auto veil = [](float angle, std::uint8_t alpha, float clear_at) {
@@ -97,14 +99,18 @@ kit::AnyElement background(bool with_drift, bool with_veils) {
                    .size_full()
                    .fit_cover())
         .child(with_drift ? kit::AnyElement(drift_render(g_time)) : kit::AnyElement())
-        .child(with_veils ? kit::AnyElement(kit::div()
-                                                .absolute()
-                                                .top(kit::px(0))
-                                                .left(kit::px(0))
-                                                .size_full()
-                                                .child(veil(90, 219, 0.62f))
-                                                .child(veil(0, 179, 0.34f)))
-                          : kit::AnyElement());
+        .child([&]() -> kit::AnyElement {
+            if (!with_veils) return {};
+            kit::Div veils = kit::div()
+                                 .absolute()
+                                 .top(kit::px(0))
+                                 .left(kit::px(0))
+                                 .size_full()
+                                 .child(veil(90, 219, 0.62f))
+                                 .child(veil(0, 179, 0.34f));
+            if (!cached_veils) return veils;
+            return kit::cached("veils", std::move(veils));
+        }());
 }
 kit::AnyElement background_scene() {
     return background(true, true);
@@ -114,6 +120,9 @@ kit::AnyElement backdrop_scene() {
 }
 kit::AnyElement backdrop_veils_scene() {
     return background(false, true);
+}
+kit::AnyElement background_uncached_scene() {
+    return background(true, true, false);
 }
 
 struct SceneView {
@@ -136,10 +145,11 @@ kit::Window& open(std::function<kit::AnyElement()> build) {
     return **w;
 }
 
-// Drawing runs on this thread alone: its CPU time is the cost, whatever else the machine does.
-double thread_ms() {
+// Only the drawing runs in this process (on this thread and Qt's helper threads): its CPU time
+// is the cost, whatever else the machine does.
+double cpu_ms() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -154,11 +164,11 @@ void measure(benchmark::State& state, std::function<kit::AnyElement()> subject, 
         subject_window.render_to_image(scale).save(QString(dir) + "/" + frame_name + ".png");
     std::vector<double> subject_ms, floor_ms, ratios;
     for (auto _ : state) {
-        const double t0 = thread_ms();
+        const double t0 = cpu_ms();
         benchmark::DoNotOptimize(floor_window.render_to_image(scale));
-        const double t1 = thread_ms();
+        const double t1 = cpu_ms();
         benchmark::DoNotOptimize(subject_window.render_to_image(scale));
-        const double t2 = thread_ms();
+        const double t2 = cpu_ms();
         state.SetIterationTime((t2 - t1) / 1e3);
         subject_ms.push_back(t2 - t1);
         floor_ms.push_back(t1 - t0);
@@ -195,5 +205,6 @@ DRIFT_BENCH(drift_paths, drift_paths_scene)
 DRIFT_BENCH(backdrop, backdrop_scene)
 DRIFT_BENCH(backdrop_veils, backdrop_veils_scene)
 DRIFT_BENCH(background, background_scene)
+DRIFT_BENCH(background_uncached, background_uncached_scene)
 
 }  // namespace

@@ -39,8 +39,9 @@ Release publish(const fs::path& root, const fs::path& data, const std::string& e
 
 int main(int argc, char** argv) {
     using namespace vorn::bench;
-    const fs::path root =
-        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vorn-install-bench";
+    // Absolute: it also stands for XDG_DATA_HOME, which a relative path cannot be.
+    const fs::path root = fs::absolute(argc > 1 ? fs::path(argv[1])
+                                                : fs::temp_directory_path() / "vorn-install-bench");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const std::string only = argc > 3 ? argv[3] : "";
     check(rounds > 0, "the number of rounds is positive");
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
 
     // Lines come out as they are measured; the whole table follows at the end.
     std::string table =
-        "| case | launcher | peer | ratio min / median / max | aim | |\n|---|---|---|---|---|---|\n";
+        "| case | launcher | peer | ratio min / median / max | aim | "
+        "|\n|---|---|---|---|---|---|\n";
     const auto add = [&](const std::string& lines) {
         std::fprintf(stderr, "%s", lines.c_str());
         table += lines;

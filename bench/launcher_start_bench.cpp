@@ -1,8 +1,9 @@
 // The launcher seen from outside, under Xvfb and openbox: time from starting vorn-launcher-dev
 // to its window being mapped and painted, next to a bare Qt window in the same runs; then, with
-// the splash showing, its CPU use over 10 s with the window active and inactive, and its
-// resident memory. Both programs run in a network namespace of their own; the dev flavour's
-// port is held silent there, so its start-up job hangs and the splash (and drift) keep going.
+// the splash showing, its CPU use in five 2 s spells with the window active and five inactive,
+// and its resident memory. Both programs run in a network namespace of their own; the dev
+// flavour's port is held silent there, so its start-up job hangs and the splash (and drift)
+// keep going.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,13 +121,18 @@ void print_row(const char* what, std::vector<double> v, const char* unit) {
                 v.back(), unit);
 }
 
-// Share of one core over `seconds`.
-double cpu_share(pid_t pid, int seconds) {
-    const double before = cpu_seconds("/proc/" + std::to_string(pid) + "/stat");
-    const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    return (cpu_seconds("/proc/" + std::to_string(pid) + "/stat") - before) / wall * 100;
+// Share of one core in each of five 2 s spells.
+std::vector<double> cpu_shares(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    std::vector<double> shares;
+    for (int i = 0; i < 5; ++i) {
+        const double before = cpu_seconds(stat);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        shares.push_back((cpu_seconds(stat) - before) / wall * 100);
+    }
+    return shares;
 }
 
 }  // namespace
@@ -173,16 +179,17 @@ int main(int argc, char** argv) {
     const std::string id = find_window("^Vorn$");
     run({"xdotool", "windowactivate", "--sync", id});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double active = cpu_share(l.pid, 10);
+    const std::vector<double> active = cpu_shares(l.pid);
     const long rss = status_kib(l.pid, "VmRSS"), hwm = status_kib(l.pid, "VmHWM");
     const Started m = start_and_wait(c, root, minimal, "minimal");
     run({"xdotool", "windowactivate", "--sync", find_window("^minimal$")});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double inactive = cpu_share(l.pid, 10);
+    const std::vector<double> inactive = cpu_shares(l.pid);
     stop(m.pid);
     stop(l.pid);
-    std::printf("CPU over 10 s, splash, window active:   %5.2f %% of one core\n", active);
-    std::printf("CPU over 10 s, splash, window inactive: %5.2f %% of one core\n", inactive);
+    std::printf("CPU with the splash showing, share of one core, five spells of 2 s:\n");
+    print_row("window active", active, "%");
+    print_row("window inactive", inactive, "%");
     std::printf("Resident memory: %.1f MiB (peak %.1f MiB)\n", double(rss) / 1024,
                 double(hwm) / 1024);
     xcb_disconnect(c);

@@ -101,10 +101,10 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
         write_curl_config(root / "curl-chunks.txt", server.base_url(), big, std::nullopt);
     const fs::path curl_disk_config =
         write_curl_config(root / "curl-chunks-to-disk.txt", server.base_url(), big, curl_out);
-    Paired install, install_disk;
+    Paired install, install_disk, downloads;
     Figures cpu;
     for (int r = 0; r < rounds; ++r) {
-        double ours = 0, curl = 0, curl_disk = 0;
+        double ours = 0, ours_downloads = 0, curl = 0, curl_disk = 0;
         const auto run_ours = [&] {
             fs::remove_all(xdg);
             sync_all();
@@ -116,9 +116,23 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
                 big.edition, std::make_shared<const update::Manifest>(std::move(*manifest)),
                 std::make_shared<const launcher::Session>(launcher::Session{"bench", token, ""}),
                 std::make_shared<std::atomic<std::uint64_t>>(0), false};
-            check(static_cast<bool>(launcher::apply_job(host, request)), "install");
+            const auto installed = launcher::apply_job(host, request);
+            check(static_cast<bool>(installed), "install: " + (installed ? "" : installed.error()));
             ours = seconds_since(start);
             cpu.add(cpu_seconds() - cpu_before);
+        };
+        // The install's chunk requests alone, as it makes them (a new client each, one at a
+        // time), without the apply: the wire's share of the install.
+        const auto run_downloads = [&] {
+            std::vector<std::uint8_t> bytes;
+            const auto start = Clock::now();
+            for (const auto& file : big.manifest.files)
+                for (const auto& chunk : file.chunks)
+                    check(static_cast<bool>(launcher::api_get_bytes(
+                              *built_in, launcher::chunk_path(big.edition, chunk.hash), token,
+                              bytes)),
+                          "GET a chunk");
+            ours_downloads = seconds_since(start);
         };
         const auto fetch_with_curl = [&](const fs::path& config) {
             return timed_run({"curl", "--silent", "--fail", "--http1.1", "--cacert",
@@ -140,12 +154,15 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
         };
         if (r % 2 == 0) {
             run_ours();
+            run_downloads();
             run_curl();
         } else {
             run_curl();
+            run_downloads();
             run_ours();
         }
         install.add(ours, curl);
+        downloads.add(ours_downloads, curl);
         install_disk.add(ours, curl_disk);
     }
     fs::remove_all(xdg);
@@ -165,6 +182,8 @@ std::string server_rows(const fs::path& root, const Release& big, int rounds) {
     lines +=
         table_line("1 GiB install through the dev server vs curl to disk + sync (rate)",
                    install_disk, "s", "at least 0.8", 1 / install_disk.ratio.median() >= 0.8, true);
+    lines += table_line("its 256 chunk requests alone (no apply) vs curl (rate)", downloads, "s",
+                        "at least 0.8", 1 / downloads.ratio.median() >= 0.8, true);
     std::snprintf(line, sizeof line, "| (install CPU time) | %.2f s | | | | |\n", cpu.median());
     lines += line;
     return lines;

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "dispatcher.h"
-#include "qt_start.h"
 #include "kit/text_system.h"
 #include "kit/view.h"
 #include "kit/window.h"
+#include "qt_start.h"
 #include "window_impl.h"
 
 namespace kit {

@@ -6,6 +6,22 @@
 
 namespace kit {
 
+namespace {
+
+// An opaque picture (every alpha 255, whatever the file's colour type) is kept without alpha,
+// so that drawing it copies its pixels instead of blending them.
+QImage drawing_format(const QImage& decoded) {
+    QImage img = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 255) return img;
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
 std::shared_ptr<const Image> Image::from_encoded(std::span<const std::uint8_t> bytes) {
     return std::shared_ptr<const Image>(new Image(bytes));
 }
@@ -18,7 +34,7 @@ void Image::decode() const {
         auto img = std::make_unique<QImage>();
         const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes_.data()),
                                                         static_cast<qsizetype>(bytes_.size()));
-        if (img->loadFromData(data, "PNG")) *img = img->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (img->loadFromData(data, "PNG")) *img = drawing_format(*img);
         else *img = QImage();
         image_ = std::move(img);
     });

@@ -231,13 +231,22 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
 
 WrappedText TextSystem::layout_text(std::string_view text, const Font& font, float font_size, float line_height,
                                     std::optional<float> wrap_width) {
+    // The numbers go in as raw bytes: writing them out as text cost more than the lookup. The
+    // text's length first keeps text and family apart whatever bytes they hold.
     std::string key;
-    key.reserve(text.size() + font.family.size() + 48);
-    key.append(text).push_back('\x1f');
+    key.reserve(text.size() + font.family.size() + 32);
+    const auto append_raw = [&key](auto v) {
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    append_raw(text.size());
+    append_raw(font.weight);
+    append_raw(font.style);
+    append_raw(font_size);
+    append_raw(line_height);
+    append_raw(wrap_width.has_value());
+    append_raw(wrap_width.value_or(0.f));
+    key.append(text);
     key.append(font.family);
-    key += '\x1f' + std::to_string(font.weight) + (font.style == FontStyle::Italic ? "i" : "n") + ':' +
-           std::to_string(font_size) + ':' + std::to_string(line_height) + ':' +
-           (wrap_width ? std::to_string(*wrap_width) : std::string("-"));
     if (auto it = cache_->current.find(key); it != cache_->current.end()) return WrappedText(it->second);
     if (auto it = cache_->previous.find(key); it != cache_->previous.end()) {
         auto impl = it->second;

@@ -7,10 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 
-#include "kit/text_system.h"
 #include "input_state.h"
+#include "kit/text_system.h"
 #include "window_impl.h"
 #include "x11_window.h"
 
@@ -126,17 +127,36 @@ float Window::scale_factor() const { return static_cast<float>(impl_->platform->
 void Window::set_root(std::function<AnyElement(Window&, App&)> render) { impl_->root = std::move(render); }
 
 void Window::refresh() {
-    if (impl_->in_frame) {
+    Impl& f = *impl_;
+    if (f.in_frame) {
         // Asked while drawing: the state changed under this frame, so draw again.
-        impl_->next_frame_requested = true;
+        f.next_frame_requested = true;
         return;
     }
-    if (impl_->redraw_requested) return;
-    impl_->redraw_requested = true;
-    impl_->request_update();
+    if (f.redraw_requested) return;
+    f.redraw_requested = true;
+    // Drawing faster than the display refreshes only burns the processor: a request that comes
+    // sooner than one refresh after the last frame waits for it. Qt's own update request would
+    // answer within a few milliseconds whatever the display's rate.
+    const Instant now = app_->now();
+    if (!f.last_frame || now >= *f.last_frame + frame_interval()) {
+        f.request_update();
+        return;
+    }
+    f.paced_frame = app_->after(*f.last_frame + frame_interval() - now, [this](App&) {
+        if (impl_->redraw_requested) impl_->draw_to_backing_store();
+    });
 }
 
 void Window::request_animation_frame() { impl_->next_frame_requested = true; }
+
+Duration Window::frame_interval() const {
+    const QScreen* screen = impl_->platform->screen();
+    const qreal hz = screen ? screen->refreshRate() : 0;
+    // Some platforms report 0 or nonsense for a rate they do not know.
+    const qreal rate = hz >= 20 && hz <= 1000 ? hz : 60;
+    return Duration(static_cast<Duration::rep>(1e9 / rate));
+}
 
 bool Window::redraw_pending() const { return impl_->redraw_requested || impl_->next_frame_requested; }
 
@@ -193,6 +213,7 @@ void Window::draw_frame(QPainter& painter, Size size) {
     f.redraw_requested = false;
     f.next_frame_requested = false;
     f.in_frame = true;
+    f.last_frame = app_->now();
     f.layout.clear();
     f.text_styles.assign(1, TextStyleRefinement{});
     f.id_stack.clear();
@@ -253,9 +274,15 @@ void Window::draw_frame(QPainter& painter, Size size) {
     f.svg_rasters.end_frame();
     f.quad_rasters.end_frame();
     f.scaled_images.end_frame();
+    f.kept_pictures.end_frame();
     app_->text_system().end_frame();
     end_input_frame();
     ++frame_count_;
+    // Qt cuts large blends and image scaling into pieces for its global thread pool and waits
+    // for them. That pays for the first frame's one-off work (scaling pictures); for the frames
+    // after it, at a window's size, the threads' wake-ups and waits cost more processor time
+    // than they save, so from then on one pool thread drains the pieces.
+    if (frame_count_ == 1) QThreadPool::globalInstance()->setMaxThreadCount(1);
     if (f.next_frame_requested) {
         f.next_frame_requested = false;
         refresh();

@@ -6,11 +6,13 @@
 #include <QPainter>
 #include <QWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kit/executor.h"
 #include "kit/window.h"
 
 class QSvgRenderer;
@@ -49,6 +51,10 @@ struct Window::Impl {
     bool next_frame_requested = false;
     bool in_frame = false;
     bool painting = false;
+    // When the last frame started, and the timer holding the next one back until a refresh
+    // interval has passed since.
+    std::optional<Instant> last_frame;
+    Task paced_frame;
 
     // Per frame.
     LayoutEngine layout;
@@ -87,6 +93,12 @@ struct Window::Impl {
         QImage image;
     };
     FrameKept<ScaledImage> scaled_images;
+    struct KeptPicture {
+        Bounds bounds;
+        float scale;
+        std::shared_ptr<const QImage> image;
+    };
+    FrameKept<KeptPicture> kept_pictures;
 
     void show(const WindowOptions& options);
     void hide();

@@ -387,7 +387,8 @@ void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& imag
     if (!scaled || scaled->source != image) {
         QImage img = source.copy(src.toAlignedRect())
                          .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                         .convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                   : QImage::Format_RGB32);
         img.setDevicePixelRatio(dpr);
         scaled = &(f.scaled_images.current[key] = Impl::ScaledImage{image, std::move(img)});
     }

@@ -224,6 +224,7 @@ TEST(Animation, ProgressFollowsTheClockAndANewIdStartsOver) {
     now += 200ms;
     h.render();
     EXPECT_EQ(values.back(), 1.f);
+    now += h.window().frame_interval();  // the frame it asked for comes one refresh later
     ASSERT_TRUE(run_until([&] { return !h.window().redraw_pending(); }));
     h.render("animation_end");
     EXPECT_TRUE(near(h.pixel({25, 25}), Pixel{255, 255, 255, 255}));

@@ -1,4 +1,5 @@
-// Windows: options, activation observers, closing, and drawing only when asked.
+// Windows: options, activation observers, closing, and drawing only when asked, at most once
+// per refresh of the display.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -12,6 +13,17 @@ namespace {
 
 struct Root {
     AnyElement render(Window&, Context<Root>&) { return div().size_full(); }
+};
+
+// Asks for frames for ever while `animating`.
+struct Pulse {
+    const bool* animating;
+    AnyElement render(Window&, Context<Pulse>&) {
+        Div box = div().id("box").size_full();
+        if (!*animating) return box;
+        return std::move(box).with_animation("pulse", Animation(std::chrono::seconds(1)).repeat(),
+                                             [](Div d, float) { return d; });
+    }
 };
 
 TEST(Window, OpensWithItsOptions) {
@@ -97,6 +109,55 @@ TEST(Window, DrawsOnlyWhenAskedAndCoalescesRequests) {
     ASSERT_TRUE(run_until([&] { return !window.redraw_pending(); }));
     run_until([] { return false; }, std::chrono::milliseconds(30));
     EXPECT_EQ(window.frame_count(), settled + 1);
+}
+
+// Counted against the app's clock: whatever asks for frames (an animation that runs for ever,
+// a state change right after a frame), the window draws at most one per refresh interval, and
+// a request after a quiet spell draws at once.
+TEST(Window, FramesArePacedToTheDisplayRefresh) {
+    using namespace std::chrono_literals;
+    App app;
+    Instant now = Clock::now();
+    app.set_clock([&] { return now; });
+    bool animating = true;
+    WindowOptions options;
+    options.size = {50, 50};
+    auto w = app.open_window(options, [&](Window&, App& a) {
+        return a.new_entity<Pulse>([&](Context<Pulse>&) { return Pulse{&animating}; });
+    });
+    ASSERT_TRUE(w);
+    Window& window = **w;
+    const Duration interval = window.frame_interval();
+    EXPECT_GT(interval, 1ms);
+    EXPECT_LE(interval, 50ms);
+    const auto idle = [] { run_until([] { return false; }, 40ms); };
+    ASSERT_TRUE(run_until([&] { return window.frame_count() > 0; }));
+    idle();
+
+    for (int i = 0; i < 4; ++i) {
+        const auto frames = window.frame_count();
+        idle();
+        EXPECT_EQ(window.frame_count(), frames) << "a frame sooner than the display shows it";
+        now += interval - 1ns;
+        idle();
+        EXPECT_EQ(window.frame_count(), frames);
+        now += 1ns;
+        ASSERT_TRUE(run_until([&] { return window.frame_count() == frames + 1; })) << i;
+    }
+
+    animating = false;
+    now += interval;
+    ASSERT_TRUE(run_until([&] { return !window.redraw_pending(); }));
+    const auto still = window.frame_count();
+    window.refresh();
+    idle();
+    EXPECT_EQ(window.frame_count(), still) << "a change right after a frame waits for the next";
+    now += interval;
+    ASSERT_TRUE(run_until([&] { return window.frame_count() == still + 1; }));
+    now += 1s;
+    window.refresh();
+    EXPECT_TRUE(run_until([&] { return window.frame_count() == still + 2; }))
+        << "after a quiet spell a change draws without waiting for the clock";
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The drift's two ways of painting: filled paths, and tile pictures under each sprite's turn.
 #include "drift/paint.h"
 
-#include <QPainter>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "drift/pictures.h"
 #include "drift/placement.h"
+#include "kit/transform.h"
 #include "kit/window.h"
 #include "theme/palette.h"
 
@@ -95,33 +94,21 @@ void paint_drift(float time, kit::Bounds bounds, kit::Window& window) {
     // Main thread only, like all painting.
     static DriftPictures pictures;
     const std::vector<DriftSprite>& sprites = drift_sprites();
-    QPainter& painter = window.painter();
-    const float dpr = float(painter.device()->devicePixelRatioF());
-    const QTransform base = painter.transform();
-    // The pictures carry their own antialiased edges inside a transparent margin: sampling them
-    // smoothly is enough, and far cheaper than clipping each turned square with coverage.
-    const QPainter::RenderHints hints = painter.renderHints();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const float scale = window.paint_scale() * kSupersample;
     for (int layer = 0; layer < 3; ++layer) {
         const float px =
             drift_layers[std::size_t(layer)].size / 16 * (bounds.size.width / drift_design_width);
-        for_each_sprite(layer, time, bounds, sprites,
-                        [&](const DriftPlacement& at, const Tile&, kit::Point centre) {
-                            const QImage& picture =
-                                pictures.get(layer, sprites, at.sprite, at.blink,
-                                             px * dpr * kSupersample, dpr * kSupersample);
-                            QTransform t = base;
-                            t.translate(centre.x, centre.y);
-                            t.rotateRadians(at.angle);
-                            painter.setTransform(t);
-                            const qreal half = picture.width() / (2.0 * picture.devicePixelRatio());
-                            painter.drawImage(QPointF(-half, -half), picture);
-                        });
+        for_each_sprite(
+            layer, time, bounds, sprites,
+            [&](const DriftPlacement& at, const Tile&, kit::Point centre) {
+                const kit::Picture& picture =
+                    pictures.get(window, layer, sprites, at.sprite, at.blink, px, scale);
+                const float half = picture.size().width / 2;
+                window.paint_picture(picture, kit::Transform::translation({-half, -half})
+                                                  .then(kit::Transform::rotation(at.angle))
+                                                  .then(kit::Transform::translation(centre)));
+            });
     }
-    painter.setTransform(base);
-    painter.setRenderHints(hints, true);
-    painter.setRenderHints(~hints, false);
 }
 
 }  // namespace vorn

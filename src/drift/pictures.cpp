@@ -1,54 +1,51 @@
 // Tile pictures.
 #include "drift/pictures.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 #include "drift/paint.h"
 #include "drift/placement.h"
+#include "kit/path.h"
+#include "kit/window.h"
 
 namespace vorn {
 
-QImage draw_tile_picture(const Tile& tile, float picture_px, float weight) {
-    // The tile spans 16 sheet pixels and the overlap; one pixel more on each side leaves room
-    // for the antialiased edge, and keeps the border transparent for smooth sampling.
-    const int side = int(std::ceil((16 + 2 * drift_run_overlap) * picture_px)) + 2;
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(side / 2.0, side / 2.0);
-    painter.scale(picture_px, picture_px);
-    for (const RunColour& colour : tile) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const DriftRun& run : colour.runs) {
-            const DriftRect r = drift_run_rect(run);
-            path.addRect(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
+kit::Picture draw_tile_picture(kit::Window& window, const Tile& tile, float px, float scale,
+                               float weight) {
+    // The tile spans 16 sheet pixels and the overlap; one device pixel more on each side leaves
+    // room for the antialiased edge, and keeps the border transparent for smooth sampling.
+    const float side = (std::ceil((16 + 2 * drift_run_overlap) * px * scale) + 2) / scale;
+    const float centre = side / 2;
+    return window.record_picture({side, side}, scale, [&] {
+        for (const RunColour& colour : tile) {
+            kit::Path path;
+            for (const DriftRun& run : colour.runs) {
+                const DriftRect r = drift_run_rect(run);
+                path.move_to({centre + r.x0 * px, centre + r.y0 * px});
+                path.line_to({centre + r.x1 * px, centre + r.y0 * px});
+                path.line_to({centre + r.x1 * px, centre + r.y1 * px});
+                path.line_to({centre + r.x0 * px, centre + r.y1 * px});
+                path.close();
+            }
+            window.paint_path(path, drift_fogged(colour.rgb, weight));
         }
-        const kit::Rgba c = kit::to_rgba(drift_fogged(colour.rgb, weight));
-        painter.fillPath(path, QColor::fromRgbF(c.r, c.g, c.b, 1));
-    }
-    return picture;
+    });
 }
 
-const QImage& DriftPictures::get(int layer_index, const std::vector<DriftSprite>& sprites,
-                                 std::uint32_t sprite, bool blink, float picture_px,
-                                 float picture_dpr) {
+const kit::Picture& DriftPictures::get(kit::Window& window, int layer_index,
+                                       const std::vector<DriftSprite>& sprites,
+                                       std::uint32_t sprite, bool blink, float px, float scale) {
     Layer& layer = layers_[layer_index];
-    if (layer.picture_px != picture_px || layer.picture_dpr != picture_dpr ||
-        layer.pictures.size() != 2 * sprites.size()) {
-        layer.picture_px = picture_px;
-        layer.picture_dpr = picture_dpr;
-        layer.pictures.assign(2 * sprites.size(), QImage());
+    if (layer.px != px || layer.scale != scale || layer.pictures.size() != 2 * sprites.size()) {
+        layer.px = px;
+        layer.scale = scale;
+        layer.pictures.assign(2 * sprites.size(), kit::Picture());
     }
-    QImage& picture = layer.pictures[2 * sprite + (blink ? 1 : 0)];
-    if (picture.isNull()) {
+    kit::Picture& picture = layer.pictures[2 * sprite + (blink ? 1 : 0)];
+    if (picture.empty()) {
         const DriftSprite& s = sprites[sprite];
-        picture = draw_tile_picture(blink ? s.blink : s.normal, picture_px,
+        picture = draw_tile_picture(window, blink ? s.blink : s.normal, px, scale,
                                     drift_layers[std::size_t(layer_index)].weight);
-        picture.setDevicePixelRatio(picture_dpr);
     }
     return picture;
 }

@@ -1,36 +1,41 @@
 // Each tile of the sheet drawn once per layer into a picture, from exactly its runs (the same
 // 0.02 px overlap, the layer's fogged colours), at the size its sprites have on screen. A frame
-// then draws every sprite as its tile's picture, turned about the sprite's centre: one image
+// then draws every sprite as its tile's picture, turned about the sprite's centre: one picture
 // draw per sprite instead of filling thousands of triangles.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <vector>
 
 #include "drift/tiles.h"
+#include "kit/picture.h"
+
+namespace kit {
+class Window;
+}
 
 namespace vorn {
 
 class DriftPictures {
 public:
     // The picture of `sprites[sprite]` (its blink tile when `blink`) in layer `layer`, one
-    // sheet pixel being `picture_px` pixels of the picture. Square and centred on the tile's
-    // centre; its device pixel ratio is `picture_dpr`, so that it draws at its logical size.
-    // Pictures of a layer are kept until the layer's size on screen changes.
-    const QImage& get(int layer, const std::vector<DriftSprite>& sprites, std::uint32_t sprite,
-                      bool blink, float picture_px, float picture_dpr);
+    // sheet pixel being `px` logical pixels, recorded at `scale` device pixels a logical pixel.
+    // Square and centred on the tile's centre. Pictures of a layer are kept until the layer's
+    // size on screen changes.
+    const kit::Picture& get(kit::Window& window, int layer, const std::vector<DriftSprite>& sprites,
+                            std::uint32_t sprite, bool blink, float px, float scale);
 
 private:
     struct Layer {
-        float picture_px = 0;
-        float picture_dpr = 0;
-        std::vector<QImage> pictures;  // 2 per sprite: normal, blink; null until drawn
+        float px = 0;
+        float scale = 0;
+        std::vector<kit::Picture> pictures;  // 2 per sprite: normal, blink; empty until drawn
     };
     Layer layers_[3];
 };
 
-// A tile's picture: `picture_px` pixels a sheet pixel, colours fogged by `weight`.
-QImage draw_tile_picture(const Tile& tile, float picture_px, float weight);
+// A tile's picture: `px` logical pixels a sheet pixel at `scale`, colours fogged by `weight`.
+kit::Picture draw_tile_picture(kit::Window& window, const Tile& tile, float px, float scale,
+                               float weight);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "drift/drift.h"
 #include "kit/div.h"
 #include "kit/img.h"
+#include "kit/picture.h"
 #include "kit/view.h"
 #include "theme/palette.h"
 #include "theme/typography.h"
@@ -52,7 +53,8 @@ kit::Div window_buttons(kit::Window& window) {
 }
 
 // Darkens the window from the left edge (clear from 62 % of its width on) and from the bottom
-// (clear above 34 % of its height), so the screens' text stands out of the backdrop.
+// (clear above 34 % of its height), so the screens' text stands out of the backdrop. They look
+// the same in every frame, so the frame keeps them as one picture.
 kit::Div veils() {
     using theme::palette::navy;
     const auto layer = [] {
@@ -82,7 +84,7 @@ kit::AnyElement render_frame(const Launcher& launcher, kit::Window& window, kit:
                    .size_full()
                    .fit_cover())
         .child(kit::AnyElement(launcher.drift))
-        .child(veils())
+        .child(kit::cached("veils", veils()))
         .child(
             with_screen_fade(kit::div().size_full().child(std::move(content)), launcher.generation))
         .when(window.decorations() == kit::WindowDecorations::Client, [&](kit::Div& frame) {

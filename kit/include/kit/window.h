@@ -36,6 +36,8 @@ namespace kit {
 
 class AnyView;
 class Image;
+class Picture;
+struct Transform;
 class ShapedLine;
 struct InputState;
 
@@ -91,12 +93,16 @@ public:
 
     // Frames.
     void set_root(std::function<AnyElement(Window&, App&)> render);
-    // Redraw soon; requests coalesce into one frame.
+    // Redraw soon; requests coalesce into one frame. Frames are paced to the display: a frame
+    // starts at least one refresh interval after the previous one (`frame_interval`), on the
+    // app's clock.
     void refresh();
-    // Draw another frame right after the current one.
+    // Draw another frame once the display can show it.
     void request_animation_frame();
     bool redraw_pending() const;
     std::uint64_t frame_count() const { return frame_count_; }
+    // One refresh of the window's screen; 60 Hz where the screen does not say.
+    Duration frame_interval() const;
     // Draws one frame into an image of the window's size and scale (tests, benchmarks).
     // scale 0 takes the window's own.
     QImage render_to_image(float scale = 0);
@@ -230,6 +236,21 @@ public:
     void paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, float rotation_radians = 0);
     void paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit);
     QPainter& painter();
+    // Device pixels per logical pixel of the surface being painted now.
+    float paint_scale() const;
+
+    // Pictures (picture.h). Inside `draw` the painting primitives paint into a new transparent
+    // picture of `size` logical pixels (rounded up to whole device pixels) at `scale` device
+    // pixels each, its top-left corner at (0, 0), without this frame's clip or opacity.
+    Picture record_picture(Size size, float scale, const std::function<void()>& draw);
+    // The picture at its logical size, its top-left corner at `origin`.
+    void paint_picture(const Picture& picture, Point origin);
+    // The picture under `transform` (picture to window coordinates), sampled smoothly: the
+    // picture's own antialiased edges are the edges drawn.
+    void paint_picture(const Picture& picture, const Transform& transform);
+    // What `draw` paints over `bounds`, drawn into a picture kept under `id` while it is used
+    // every frame at the same size and scale, and shown from there (see `cached`).
+    void paint_kept_picture(const ElementId& id, Bounds bounds, const std::function<void()>& draw);
 
     // Entities read or changed while drawing; a notify of one of them redraws this window.
     void note_entity_access(EntityId id);
