@@ -102,8 +102,8 @@ protected:
 // screen checks and offers INSTALL.
 TEST_F(Journey, FirstStartCreatesAnAccountAndOffersTheInstall) {
     // The server answers slowly at first, so the splash and the check stay long enough to see.
-    world().start_server({R"({"path": "/api/releases/launcher/*", "delayMs": 2500, "times": 1})",
-                          R"({"path": "/api/releases/editions/*", "delayMs": 2500, "times": 1})"});
+    world().start_server({R"({"path": "/api/releases/launcher/*", "delayMs": 6000, "times": 1})",
+                          R"({"path": "/api/releases/editions/*", "delayMs": 4000, "times": 1})"});
     world().publish_game("1.0.0", 1);
     Launch run(world(), world().launcher_copy());
     ASSERT_TRUE(run.window()) << "the launcher's window did not show";
