@@ -23,11 +23,6 @@ namespace {
 constexpr int dev_port = 8443;
 constexpr std::uint32_t chunk_size = 1024 * 1024;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Noise from a fixed seed: the same name gives the same bytes, and no two chunks are alike.
 std::string noise(const std::string& seed, std::size_t bytes) {
     std::seed_seq seq(seed.begin(), seed.end());
@@ -41,6 +36,11 @@ std::string noise(const std::string& seed, std::size_t bytes) {
 }
 
 }  // namespace
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 World::World() {
     home_ = root_.path() / "home";
@@ -208,10 +208,17 @@ void Launch::activate() {
 void Launch::reactivate() {
     const pid_t other = x::spawn({"xmessage", "-title", "elsewhere", "elsewhere"});
     std::string id;
-    if (x::eventually([&] { return !(id = x::find_window("^elsewhere$")).empty(); }, 15s))
+    if (x::eventually([&] { return !(id = x::find_window("^elsewhere$")).empty(); }, 30s)) {
         x::run({"xdotool", "windowactivate", "--sync", id});
-    x::stop(other);
+        // The launcher has lost the focus only once the other window holds it.
+        x::eventually(
+            [&] {
+                return x::trim(x::run({"xdotool", "getactivewindow"}).out) == id;
+            },
+            10s);
+    }
     activate();
+    x::stop(other);
 }
 
 void Launch::click(int x_pos, int y_pos) {

@@ -4,6 +4,7 @@
 // fixed port meets no other test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <QImage>
@@ -117,5 +118,25 @@ private:
     std::string id_;
     int shots_ = 0;
 };
+
+// A test suite sharing one world, skipped when it cannot stand.
+class WorldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { world_ = new World; }
+    static void TearDownTestSuite() {
+        delete world_;
+        world_ = nullptr;
+    }
+    void SetUp() override {
+        if (!world_->why_not().empty()) GTEST_SKIP() << world_->why_not();
+    }
+    static World& world() { return *world_; }
+
+private:
+    static inline World* world_ = nullptr;
+};
+
+// A file's bytes, empty when it cannot be read.
+std::string read_file(const fs::path& path);
 
 }  // namespace vorn::journey

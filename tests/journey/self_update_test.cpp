@@ -12,24 +12,7 @@ namespace {
 
 using kit::x11_testing::eventually;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class SelfUpdate : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { world_ = new World; }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        if (!world_->why_not().empty()) GTEST_SKIP() << world_->why_not();
-    }
-    static World& world() { return *world_; }
-    static inline World* world_ = nullptr;
-};
+class SelfUpdate : public WorldTest {};
 
 // A launcher release with a higher sequence: the launcher installs it, puts it in its own place
 // (or its AppImage's), starts it and quits; the new copy records that it ran.
