@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "field/field.h"
 #include "kit/kit.h"
 #include "launcher/launcher.h"
 #include "theme/fonts.h"
@@ -79,14 +78,7 @@ struct Fixture {
         return open([state](kit::App& a) -> kit::AnyView {
             auto launcher = a.new_entity<Launcher>([&](kit::Context<Launcher>& cx) {
                 Launcher l;
-                const auto field = [&cx](std::string_view placeholder, bool masked) {
-                    return cx.new_entity<vorn::Field>([&](kit::Context<vorn::Field>& fcx) {
-                        return vorn::Field::make(placeholder, masked, fcx);
-                    });
-                };
-                l.username = field("Username", false);
-                l.password = field("Password", true);
-                l.recovery_code = field("Recovery code", false);
+                l.make_fields(cx);
                 l.screen = vorn::launcher::screen::Home{
                     std::make_shared<const vorn::launcher::Session>(
                         vorn::launcher::Session{"ada", "session", "device"}),

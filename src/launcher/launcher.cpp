@@ -8,15 +8,19 @@
 
 namespace vorn::launcher {
 
-Launcher Launcher::make(kit::Window& window, kit::Context<Launcher>& cx, Host host) {
+void Launcher::make_fields(kit::Context<Launcher>& cx) {
     const auto field = [&cx](std::string_view placeholder, bool masked) {
         return cx.new_entity<Field>(
             [&](kit::Context<Field>& fcx) { return Field::make(placeholder, masked, fcx); });
     };
+    username = field("Username", false);
+    password = field("Password", true);
+    recovery_code = field("Recovery code", false);
+}
+
+Launcher Launcher::make(kit::Window& window, kit::Context<Launcher>& cx, Host host) {
     Launcher launcher;
-    launcher.username = field("Username", false);
-    launcher.password = field("Password", true);
-    launcher.recovery_code = field("Recovery code", false);
+    launcher.make_fields(cx);
 
     cx.spawn_pair(
           window, [host] { return startup_job(host); },

@@ -112,6 +112,8 @@ public:
 
     // Builds the record, starts the start-up pair and reads the remembered edition.
     static Launcher make(kit::Window& window, kit::Context<Launcher>& cx, Host host);
+    // The account form's three fields, empty; also what test rigs build a Launcher with.
+    void make_fields(kit::Context<Launcher>& cx);
 
     kit::AnyElement render(kit::Window& window, kit::Context<Launcher>& cx);
 

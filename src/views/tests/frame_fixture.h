@@ -40,14 +40,7 @@ public:
                 launcher_ =
                     app.new_entity<launcher::Launcher>([&](kit::Context<launcher::Launcher>& cx) {
                         launcher::Launcher l;
-                        const auto field = [&cx](std::string_view placeholder, bool masked) {
-                            return cx.new_entity<Field>([&](kit::Context<Field>& fcx) {
-                                return Field::make(placeholder, masked, fcx);
-                            });
-                        };
-                        l.username = field("Username", false);
-                        l.password = field("Password", true);
-                        l.recovery_code = field("Recovery code", false);
+                        l.make_fields(cx);
                         l.drift = make_drift(window, cx);
                         l.screen = std::move(screen);
                         return l;

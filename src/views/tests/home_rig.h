@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "field/field.h"
 #include "kit/harness.h"
 #include "launcher/launcher.h"
 #include "theme/palette.h"
@@ -24,14 +23,7 @@ public:
         app_.set_clock([this] { return now_; });
         launcher_ = app_.new_entity<launcher::Launcher>([&](kit::Context<launcher::Launcher>& cx) {
             launcher::Launcher l;
-            const auto field = [&cx](std::string_view placeholder, bool masked) {
-                return cx.new_entity<Field>([&](kit::Context<Field>& fcx) {
-                    return Field::make(placeholder, masked, fcx);
-                });
-            };
-            l.username = field("Username", false);
-            l.password = field("Password", true);
-            l.recovery_code = field("Recovery code", false);
+            l.make_fields(cx);
             l.screen =
                 launcher::screen::Home{std::make_shared<const launcher::Session>(launcher::Session{
                                            std::move(username), "session", "device"}),
