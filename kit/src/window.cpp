@@ -117,6 +117,7 @@ Window::Window(App& app, WindowId id, const WindowOptions& options)
     impl_->backing = std::make_unique<QBackingStore>(impl_->platform.get());
     QObject::connect(impl_->platform.get(), &QWindow::activeChanged, impl_->platform.get(),
                      [this] { set_active(impl_->platform->isActive()); });
+    impl_->window_manager_watch = x11_watch_window_manager([this] { refresh(); });
     background_ = options.background;
 }
 

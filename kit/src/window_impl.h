@@ -73,6 +73,8 @@ struct Window::Impl {
     Task repeat_frame;
     KeptSurface on_screen;
     KeptSurface test_image;
+    // Redraws when the window manager's offer changes (window_controls).
+    Subscription window_manager_watch;
 
     // Per frame.
     LayoutEngine layout;
