@@ -29,24 +29,28 @@ struct DrawOp {
     float opacity = 1;
     // Painted whole or not at all: a picture sampled between pixels (turned, or on a fraction
     // of a pixel) comes out a level apart where a clip cuts a row of it short, and text whose
-    // glyphs overlap comes out otherwise under a clip of many rectangles.
+    // glyphs overlap comes out otherwise under a clip.
     bool whole = false;
+    // Where the operation paints every pixel opaque, hiding all that was painted before.
+    QRect covers;
     std::function<void(QPainter&)> draw;
 };
 
 using Scene = std::vector<DrawOp>;
 
-// The area in which `after` may paint other pixels than `before`: where the two lists differ,
-// the areas of the differing operations of both.
-QRegion scene_damage(const Scene& before, const Scene& after);
+// Where `after` may paint other pixels than `before`: the areas of the operations in which the
+// two lists differ, of both.
+std::vector<QRect> scene_damage(const Scene& before, const Scene& after);
 
-// `damage` grown by the whole area of every operation to be painted whole that touches it.
-void cover_whole_operations(QRegion& damage, const Scene& scene);
+// Rectangles inside `bounds`, apart from one another, that hold all of `damage`, and hold each
+// operation of `scene` to be painted whole inside one of them or not at all. Each is painted
+// on its own, so a few of them cost less than many small ones.
+std::vector<QRect> repaint_rects(const std::vector<QRect>& damage, const Scene& scene, QRect bounds);
 
-// Paints the operations with the kit's hints, each under its clip and opacity; with a region,
-// only those that touch it, and clipped to it where they reach past it. Leaves the painter
-// unclipped, at opacity 1.
-void paint_scene(QPainter& painter, const Scene& scene, const QRegion* region = nullptr);
+// Paints the operations with the kit's hints, each under its clip and opacity. With rectangles
+// (apart from one another), paints only inside them, one after the other, beginning each with
+// the last operation that covers it. Leaves the painter unclipped, at opacity 1.
+void paint_scene(QPainter& painter, const Scene& scene, const std::vector<QRect>* rects = nullptr);
 
 // Keys are built by mixing in every value that decides the pixels.
 inline std::uint64_t key_mix(std::uint64_t h, std::uint64_t v) {

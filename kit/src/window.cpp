@@ -93,12 +93,14 @@ void Window::Impl::draw_to_backing_store() {
         backing->resize(size);
         on_screen.valid = false;
     }
-    const QRegion damage = owner->draw_changes(on_screen, size, scale);
-    if (damage.isEmpty()) return;
+    const std::vector<QRect> rects = owner->draw_changes(on_screen, size, scale);
+    if (rects.empty()) return;
+    QRegion damage;
+    for (const QRect& r : rects) damage += r;
     backing->beginPaint(damage);
     {
         QPainter p(backing->paintDevice());
-        paint_scene(p, on_screen.scene, damage == QRegion(QRect(QPoint(), size)) ? nullptr : &damage);
+        paint_scene(p, on_screen.scene, rects.front() == QRect(QPoint(), size) ? nullptr : &rects);
     }
     backing->endPaint();
     backing->flush(damage);
@@ -189,19 +191,17 @@ QImage Window::render_to_image(float scale) {
     return image;
 }
 
-QRegion Window::draw_changes(KeptSurface& surface, QSize size, double scale) {
+std::vector<QRect> Window::draw_changes(KeptSurface& surface, QSize size, double scale) {
     draw_frame({static_cast<float>(size.width()), static_cast<float>(size.height())}, static_cast<float>(scale));
-    QRegion damage(QRect(QPoint(), size));
-    if (surface.valid && surface.size == size && surface.scale == scale) {
-        damage &= scene_damage(surface.scene, impl_->drawn);
-        cover_whole_operations(damage, impl_->drawn);
-        damage &= QRect(QPoint(), size);
-    }
+    const QRect whole(QPoint(), size);
+    std::vector<QRect> rects{whole};
+    if (surface.valid && surface.size == size && surface.scale == scale)
+        rects = repaint_rects(scene_damage(surface.scene, impl_->drawn), impl_->drawn, whole);
     surface.scene = std::move(impl_->drawn);
     surface.size = size;
     surface.scale = scale;
     surface.valid = true;
-    return damage;
+    return rects;
 }
 
 std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
@@ -215,14 +215,14 @@ std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
         f.test_image.valid = false;
     }
     const QSize logical(static_cast<int>(size.width), static_cast<int>(size.height));
-    const QRegion damage = draw_changes(f.test_image, logical, dpr);
-    if (!damage.isEmpty()) {
+    const std::vector<QRect> rects = draw_changes(f.test_image, logical, dpr);
+    if (!rects.empty()) {
         QPainter p(&image);
-        paint_scene(p, f.test_image.scene, damage == QRegion(QRect(QPoint(), logical)) ? nullptr : &damage);
+        paint_scene(p, f.test_image.scene, rects.front() == QRect(QPoint(), logical) ? nullptr : &rects);
     }
     f.test_image.image_key = image.cacheKey();
     std::vector<Bounds> painted;
-    for (const QRect& r : damage)
+    for (const QRect& r : rects)
         painted.push_back({{float(r.x()), float(r.y())}, {float(r.width()), float(r.height())}});
     return painted;
 }
@@ -292,12 +292,14 @@ void Window::draw_frame(Size size, float scale) {
 
     const QRectF whole(0, 0, size.width, size.height);
     const QColor background = to_qcolor(background_);
-    f.add_op({{0, 0}, size}, key_of(0xb9, whole.width(), whole.height(), background.rgba64().toArgb32()),
-           [whole, background](QPainter& p) {
-               p.setCompositionMode(QPainter::CompositionMode_Source);
-               p.fillRect(whole, background);
-               p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-           });
+    f.add_op(
+        {{0, 0}, size}, key_of(0xb9, whole.width(), whole.height(), background.rgba64().toArgb32()),
+        [whole, background](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(whole, background);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        },
+        false, {{0, 0}, size});
 
     if (f.root) {
         AnyElement root = f.root(*this, *app_);

@@ -136,8 +136,10 @@ struct Window::Impl {
     void request_update();
     void draw_to_backing_store();
     // A drawing operation over `area` (logical pixels, before the mask), under the current mask
-    // and opacity: kept in the scene, or painted at once when there is none. `whole`: see DrawOp.
-    void add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole = false);
+    // and opacity: kept in the scene, or painted at once when there is none. `whole`: see
+    // DrawOp; `opaque`: where it paints every pixel opaque at full opacity.
+    void add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole = false,
+                Bounds opaque = {});
     // Whether a picture drawn at `at` lands on whole device pixels (and is copied, not sampled).
     bool on_device_pixels(QPointF at) const {
         const auto whole = [this](qreal v) { return std::abs(v * scale - std::round(v * scale)) < 1e-3; };

@@ -120,7 +120,8 @@ std::uint64_t key_of_radii(std::uint64_t h, Corners<float> r) {
 
 }  // namespace
 
-void Window::Impl::add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole) {
+void Window::Impl::add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole,
+                          Bounds opaque) {
     const float opacity = opacities.back();
     const Bounds mask = masks.back();
     if (opacity <= 0 || area.empty() || mask.empty()) return;
@@ -133,7 +134,15 @@ void Window::Impl::add_op(Bounds area, std::uint64_t key, std::function<void(QPa
         clip = to_qrect(mask);
         key = key_of_bounds(key, mask);
     }
-    DrawOp op{visible, key_of(key, opacity), clip, opacity, whole, std::move(draw)};
+    // Only whole pixels inside the mask are covered.
+    QRect covers;
+    if (opacity >= 1 && !opaque.empty()) {
+        const Bounds c = opaque.intersect(mask);
+        const int l = static_cast<int>(std::ceil(c.left())), t = static_cast<int>(std::ceil(c.top()));
+        covers = QRect(QPoint(l, t), QPoint(static_cast<int>(std::floor(c.right())) - 1,
+                                            static_cast<int>(std::floor(c.bottom())) - 1));
+    }
+    DrawOp op{visible, key_of(key, opacity), clip, opacity, whole, covers, std::move(draw)};
     if (scene) {
         scene->push_back(std::move(op));
         return;
@@ -298,7 +307,8 @@ void Window::paint_quad(Bounds bounds, Corners<float> radii, const std::optional
             const QRectF rect = to_qrect(bounds);
             const QColor colour = to_qcolor(background->color);
             f.add_op(bounds, key_of_colour(key_of_bounds(0xf111, bounds), background->color),
-                   [rect, colour](QPainter& p) { p.fillRect(rect, colour); });
+                     [rect, colour](QPainter& p) { p.fillRect(rect, colour); }, false,
+                     colour.alpha() == 255 ? bounds : Bounds{});
             return;
         }
     }
@@ -483,9 +493,11 @@ void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& imag
         scaled = &(f.scaled_images.current[key] = Impl::ScaledImage{image, std::move(img)});
     }
     const QPointF at(dst.left(), dst.top());
-    f.add_op({dst.origin, {static_cast<float>(w / dpr), static_cast<float>(h / dpr)}},
-           key_of(0x1a6, scaled->image.cacheKey(), at.x(), at.y()),
-           [picture = scaled->image, at](QPainter& p) { p.drawImage(at, picture); }, !f.on_device_pixels(at));
+    const Bounds area{dst.origin, {static_cast<float>(w / dpr), static_cast<float>(h / dpr)}};
+    const bool copied = f.on_device_pixels(at);
+    f.add_op(area, key_of(0x1a6, scaled->image.cacheKey(), at.x(), at.y()),
+             [picture = scaled->image, at](QPainter& p) { p.drawImage(at, picture); }, !copied,
+             copied && !scaled->image.hasAlphaChannel() ? area : Bounds{});
 }
 
 }  // namespace kit

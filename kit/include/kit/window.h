@@ -29,7 +29,7 @@
 #include "kit/subscription.h"
 
 class QImage;
-class QRegion;
+class QRect;
 class QSize;
 class QWindow;
 
@@ -115,7 +115,7 @@ public:
     // Draws one frame into `image` the way the window draws onto the screen: when `image` holds
     // the frame this call drew last, only the area where the new frame differs is painted
     // again; otherwise it is made anew at the window's size and `scale`, and painted whole.
-    // Returns the area painted, as rectangles of whole logical pixels.
+    // Returns the area painted, as rectangles of whole logical pixels apart from one another.
     std::vector<Bounds> render_changes_into(QImage& image, float scale = 0);
 
     // Activation.
@@ -273,8 +273,9 @@ private:
     void set_active(bool active);
     // Renders, lays out and paints one frame into the scene of drawing operations it keeps.
     void draw_frame(Size size, float scale);
-    // Draws a frame for `surface`, which then holds its scene; returns the area to paint again.
-    QRegion draw_changes(KeptSurface& surface, QSize size, double scale);
+    // Draws a frame for `surface`, which then holds its scene; returns the rectangles to paint
+    // again, apart from one another.
+    std::vector<QRect> draw_changes(KeptSurface& surface, QSize size, double scale);
     // Hit-tests the pointer against this frame's hitboxes; whether the hovered set changed.
     bool update_hover();
     void begin_input_frame();

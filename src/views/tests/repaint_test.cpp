@@ -164,7 +164,7 @@ TEST(Repaint, WhatStandsStillIsNotPaintedAgain) {
         // The wordmark (282 px wide) breathing above the 180 px track, and the sprites that
         // touch it.
         EXPECT_LE(extent_of(painted).size.width, 290);
-        EXPECT_LE(area_of(painted), 0.06f * 960 * 600);
+        EXPECT_LE(area_of(painted), 0.1f * 960 * 600);
     }
 
     for (int step = 0; step < 30; ++step) {
