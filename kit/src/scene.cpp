@@ -1,6 +1,9 @@
 // Comparing two frames' drawing operations, and painting a frame's operations again.
 #include "scene.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace kit {
@@ -140,6 +143,22 @@ void paint_scene(QPainter& painter, const Scene& scene, const std::vector<QRect>
         }
     }
     painter.setOpacity(1);
+}
+
+void paint_scene_on(QPaintDevice& device, const Scene& scene, const std::vector<QRect>* rects) {
+    const auto paint = [&] {
+        QPainter painter(&device);
+        paint_scene(painter, scene, rects);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // Only an image may be painted from another thread.
+    if (device.devType() != QInternal::Image || pool->contains(QThread::currentThread())) return paint();
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
 }
 
 }  // namespace kit

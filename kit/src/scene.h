@@ -52,6 +52,12 @@ std::vector<QRect> repaint_rects(const std::vector<QRect>& damage, const Scene& 
 // the last operation that covers it. Leaves the painter unclipped, at opacity 1.
 void paint_scene(QPainter& painter, const Scene& scene, const std::vector<QRect>* rects = nullptr);
 
+// Paints `scene` (see paint_scene) onto `device`, an image, from a thread of Qt's global pool
+// while this thread waits. Qt's raster engine cuts every blend of more than about a hundred
+// rows into pieces for that pool and waits for each, unless it runs on one of the pool's own
+// threads: painting there keeps each blend whole, at one hand-off a frame instead of dozens.
+void paint_scene_on(QPaintDevice& device, const Scene& scene, const std::vector<QRect>* rects = nullptr);
+
 // Keys are built by mixing in every value that decides the pixels.
 inline std::uint64_t key_mix(std::uint64_t h, std::uint64_t v) {
     return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0x100000001b3ull;

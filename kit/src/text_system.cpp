@@ -231,6 +231,8 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
                                       run.underline->color.value_or(run.color));
     }
     impl->layout = std::make_unique<QTextLayout>(u.text);
+    // Without it Qt shapes the text again at every draw.
+    impl->layout->setCacheEnabled(true);
     QList<QTextLayout::FormatRange> formats;
     std::size_t byte = 0;
     for (const TextRun& run : runs) {
@@ -313,6 +315,7 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     impl->key = std::hash<std::string>{}(key);
     const Utf16 u = to_utf16(text);
     impl->layout = std::make_unique<QTextLayout>(u.text, to_qfont(font, font_size));
+    impl->layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(wrap_width ? QTextOption::WordWrap : QTextOption::NoWrap);
     impl->layout->setTextOption(option);

@@ -98,10 +98,7 @@ void Window::Impl::draw_to_backing_store() {
     QRegion damage;
     for (const QRect& r : rects) damage += r;
     backing->beginPaint(damage);
-    {
-        QPainter p(backing->paintDevice());
-        paint_scene(p, on_screen.scene, rects.front() == QRect(QPoint(), size) ? nullptr : &rects);
-    }
+    paint_scene_on(*backing->paintDevice(), on_screen.scene, rects.front() == QRect(QPoint(), size) ? nullptr : &rects);
     backing->endPaint();
     backing->flush(damage);
 }
@@ -186,8 +183,7 @@ QImage Window::render_to_image(float scale) {
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     draw_frame(size, static_cast<float>(dpr));
-    QPainter p(&image);
-    paint_scene(p, impl_->drawn);
+    paint_scene_on(image, impl_->drawn);
     return image;
 }
 
@@ -216,10 +212,8 @@ std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
     }
     const QSize logical(static_cast<int>(size.width), static_cast<int>(size.height));
     const std::vector<QRect> rects = draw_changes(f.test_image, logical, dpr);
-    if (!rects.empty()) {
-        QPainter p(&image);
-        paint_scene(p, f.test_image.scene, rects.front() == QRect(QPoint(), logical) ? nullptr : &rects);
-    }
+    if (!rects.empty())
+        paint_scene_on(image, f.test_image.scene, rects.front() == QRect(QPoint(), logical) ? nullptr : &rects);
     f.test_image.image_key = image.cacheKey();
     std::vector<Bounds> painted;
     for (const QRect& r : rects)
@@ -344,11 +338,15 @@ void Window::draw_frame(Size size, float scale) {
     app_->text_system().end_frame();
     end_input_frame();
     ++frame_count_;
-    // Qt cuts large blends and image scaling into pieces for its global thread pool and waits
-    // for them. That pays for the first frame's one-off work (scaling pictures); for the frames
-    // after it, at a window's size, the threads' wake-ups and waits cost more processor time
-    // than they save, so from then on one pool thread drains the pieces.
-    if (frame_count_ == 1) QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Qt cuts large image scaling and conversions into pieces for its global thread pool. That
+    // pays for the first frame's one-off work (scaling pictures); after it the pool keeps one
+    // thread, which paints every frame (paint_scene_on): the same thread each time, so what it
+    // reads stays in its processor's caches. Idle threads stay in the pool until they end.
+    if (frame_count_ == 1) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(1);
+        pool->waitForDone();
+    }
     if (f.next_frame_requested) {
         f.next_frame_requested = false;
         refresh();
