@@ -1,7 +1,7 @@
 // The text field under a real X server: keys typed with xdotool (non-ASCII too), Tab between
 // two fields, the clipboard through xclip both ways, a mouse drag, and composition through a
 // real input method (IBus with the m17n Latin post-fix engine) with its underline found in a
-// screenshot. The input method's test is skipped, saying why, only when IBus cannot start.
+// screenshot. Skipped only where Xvfb (or, for the input method's test, IBus) is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -48,8 +48,8 @@ struct Box {
 class FieldX11 : public testing::Test {
 protected:
     void SetUp() override {
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         const std::string why = x_.start();
-        if (!x_.xvfb_started()) GTEST_SKIP() << why << "; the field's X tests did not run";
         ASSERT_TRUE(why.empty()) << why;
     }
     void TearDown() override { stop(probe_); }
@@ -61,10 +61,10 @@ protected:
         probe_ = spawn({FIELD_PROBE}, out[1]);
         close(out[1]);
         ASSERT_GT(probe_, 0);
-        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^field-probe$")).empty(); }, 10s))
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^field-probe$")).empty(); }))
             << "the probe's window did not show";
         ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
-        const std::string said = read_until(out[0], "ready", 15s);
+        const std::string said = read_until(out[0], "ready", patience);
         close(out[0]);
         ASSERT_NE(said.find("ready"), std::string::npos) << "the probe did not take the focus";
         std::istringstream lines(said);
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     const std::string text = "H\xC3\xA9llo w\xC3\xB6rld \xC3\xB1";  // Héllo wörld ñ
     // xdotool types a character the keymap lacks by binding it to a spare key for a moment;
     // on a loaded machine the program can read that key after the binding is gone and see
@@ -231,7 +231,7 @@ TEST_F(FieldX11, ARealInputMethodComposesWithAnUnderlineThenCommits) {
     InputMethod im;
     if (const std::string why = im.start(engine); !why.empty())
         GTEST_SKIP() << why << "; the input method test did not run";
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(im.select(engine)) << "the engine, once the window has the focus";
 
     // a, then ' turns the pre-edit into á: composed, not yet committed.

@@ -18,7 +18,7 @@ namespace kit::x11_testing {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd) {
+pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd, int err_fd) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -32,6 +32,7 @@ pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd) {
         posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
     else
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -115,16 +116,19 @@ bool drag_moves_window(const std::string& id, int x, int y) {
         const std::optional<Geometry> now = window_geometry(id);
         return now && (now->x != before->x || now->y != before->y);
     };
-    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
-        run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
-             "mousedown", "1"});
-        run({"xdotool", "mousemove_relative", "--sync", "5", "5"});
-        std::this_thread::sleep_for(100ms);
-        run({"xdotool", "mousemove_relative", "--sync", "60", "40"});
-        run({"xdotool", "mouseup", "1"});
-        eventually(moved, 1s);
+    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
+         "mousedown", "1"});
+    // Back and forth, so the pointer stays on the screen however long the program takes; the
+    // button is released where the window was last seen displaced.
+    bool followed = false;
+    int sign = 1;
+    for (auto end = Clock::now() + patience; !followed && Clock::now() < end; sign = -sign) {
+        run({"xdotool", "mousemove_relative", "--", std::to_string(sign * 40),
+             std::to_string(sign * 30)});
+        followed = eventually(moved, 100ms);
     }
-    return moved();
+    run({"xdotool", "mouseup", "1"});
+    return followed;
 }
 
 std::string find_window(const std::string& pattern) {
@@ -132,13 +136,33 @@ std::string find_window(const std::string& pattern) {
     return id.find('\n') == std::string::npos ? id : std::string();
 }
 
+bool xvfb_installed() {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+namespace {
+
+// Whether the child still runs; once it has ended it is reaped and forgotten.
+bool running(pid_t& pid) {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) pid = -1;
+    return pid > 0;
+}
+
+}  // namespace
+
 XSession::~XSession() {
     stop(wm_);
     stop(xvfb_);
 }
 
 std::string XSession::start(int width, int height) {
-    // Xvfb picks a free display itself and writes its number to the pipe it inherits.
+    if (!xvfb_installed()) return "Xvfb is not installed";
+    // Xvfb picks a free display itself and writes its number to the pipe it inherits. A loaded
+    // machine has taken 17 s to start it; only its end or a silence past all patience is a fault.
     int fd[2];
     if (pipe(fd) != 0) return "no pipe";
     xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
@@ -148,28 +172,30 @@ std::string XSession::start(int width, int height) {
     std::string number;
     pollfd p{fd[0], POLLIN, 0};
     char buf[32];
-    for (auto end = Clock::now() + 5s; xvfb_ > 0 && Clock::now() < end;) {
+    for (auto end = Clock::now() + patience;
+         number.find('\n') == std::string::npos && Clock::now() < end && running(xvfb_);) {
         if (poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = read(fd[0], buf, sizeof buf);
         if (n <= 0) break;
         number.append(buf, size_t(n));
-        if (number.find('\n') != std::string::npos) break;
     }
     close(fd[0]);
-    number = trim(number);
-    if (number.empty()) return "Xvfb could not start";
-    display_ = ":" + number;
+    if (number.find('\n') == std::string::npos)
+        return running(xvfb_) ? "Xvfb named no display in " + std::to_string(patience.count()) + " ms"
+                              : "Xvfb ended before it named its display";
+    display_ = ":" + trim(number);
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
     wm_ = spawn({"openbox", "--sm-disable"});
-    if (!eventually(
-            [] {
-                return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                       std::string::npos;
-            },
-            15s))
-        return "openbox did not start";
+    bool ready = false;
+    for (auto end = Clock::now() + patience; !ready && Clock::now() < end && running(wm_);
+         std::this_thread::sleep_for(50ms))
+        ready = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                std::string::npos;
+    if (!ready)
+        return running(wm_) ? "openbox was not ready in " + std::to_string(patience.count()) + " ms"
+                            : "openbox ended before it was ready";
     return {};
 }
 
