@@ -52,7 +52,10 @@ protected:
         const std::string why = x_.start();
         ASSERT_TRUE(why.empty()) << why;
     }
-    void TearDown() override { stop(probe_); }
+    void TearDown() override {
+        stop(probe_);
+        if (said_ >= 0) close(said_);
+    }
 
     // Starts the probe, brings its window to the front and waits until it takes keys.
     void launch() {
@@ -64,8 +67,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^field-probe$")).empty(); }))
             << "the probe's window did not show";
         ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
-        const std::string said = read_until(out[0], "ready", patience);
-        close(out[0]);
+        said_ = out[0];
+        const std::string said = read_until(said_, "ready", patience);
         ASSERT_NE(said.find("ready"), std::string::npos) << "the probe did not take the focus";
         std::istringstream lines(said);
         for (std::string name; lines >> name && name != "ready";) {
@@ -74,6 +77,13 @@ protected:
             boxes_[name] = b;
         }
         ASSERT_EQ(boxes_.size(), 3u) << said;
+    }
+
+    // Presses F12 and waits until the probe says it has handled and drawn every key and press
+    // before it.
+    bool landed() {
+        keys({"F12"});
+        return read_until(said_, "mark", patience).find("mark") != std::string::npos;
     }
 
     void keys(std::initializer_list<std::string> names) {
@@ -94,9 +104,7 @@ protected:
     }
     void press_at(int x, int y) {
         run({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(50ms);
         run({"xdotool", "click", "1"});
-        std::this_thread::sleep_for(100ms);
     }
     std::string screenshot(const std::string& name) {
         std::filesystem::create_directories(VORN_SCREENSHOT_DIR);
@@ -107,6 +115,7 @@ protected:
 
     XSession x_;
     pid_t probe_ = -1;
+    int said_ = -1;  // what the probe prints
     std::string id_;
     std::map<std::string, Box> boxes_;
 };
@@ -136,7 +145,7 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     type("s3cr3t!");
     put_clipboard("before");
     keys({"ctrl+a", "ctrl+c", "ctrl+x"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(landed());
     EXPECT_EQ(clipboard(), "before") << "nothing copied out of a masked field";
     screenshot("field-x11-masked");
     const Box reveal = boxes_["reveal"];
@@ -144,6 +153,7 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     keys({"ctrl+a", "ctrl+c"});
     EXPECT_EQ(clipboard_becomes("s3cr3t!"), "s3cr3t!")
         << "Tab moved the typing, the reveal shows it";
+    ASSERT_TRUE(landed());
     screenshot("field-x11-revealed");
 
     // A drag from beyond the plain field's text to inside its first word selects a tail of it.
@@ -152,12 +162,11 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     const int to = static_cast<int>(user.x + 20);
     run({"xdotool", "mousemove", "--window", id_, std::to_string(from), std::to_string(y),
          "mousedown", "1"});
-    for (int step = 1; step <= 8; ++step) {
+    for (int step = 1; step <= 8; ++step)
         run({"xdotool", "mousemove", "--window", id_, std::to_string(from + (to - from) * step / 8),
              std::to_string(y)});
-        std::this_thread::sleep_for(30ms);
-    }
     run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(landed());
     screenshot("field-x11-selected");
     keys({"ctrl+c"});
     const std::string all = "one\r two\r ";
@@ -178,7 +187,7 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0) return "no pipe";
         bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, out[1]);
         close(out[1]);
-        const std::string address = read_until(out[0], "\n", 4s);
+        const std::string address = read_until(out[0], "\n", patience);
         close(out[0]);
         if (bus_ <= 0 || trim(address).empty()) return "dbus-daemon did not start";
         setenv("DBUS_SESSION_BUS_ADDRESS", trim(address).c_str(), 1);
@@ -195,10 +204,9 @@ public:
         // when it cannot also set the engine's keyboard layout, which needs no setting here).
         return eventually(
             [&] {
-                run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false, 20s);
+                run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false);
                 return trim(run({"sh", "-c", "exec ibus engine 2>/dev/null"}).out) == engine;
-            },
-            30s);
+            });
     }
     ~InputMethod() {
         stop(daemon_);
@@ -227,10 +235,12 @@ std::vector<int> runs_from(const QImage& image, int x0, int top, int bottom, int
 }
 
 TEST_F(FieldX11, ARealInputMethodComposesWithAnUnderlineThenCommits) {
+    if (!installed("ibus-daemon") || !installed("dbus-daemon"))
+        GTEST_SKIP() << "IBus is not installed";
     const std::string engine = "m17n:t:latn-post";
     InputMethod im;
-    if (const std::string why = im.start(engine); !why.empty())
-        GTEST_SKIP() << why << "; the input method test did not run";
+    const std::string why = im.start(engine);
+    ASSERT_TRUE(why.empty()) << why;
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(im.select(engine)) << "the engine, once the window has the focus";
 
@@ -251,7 +261,7 @@ TEST_F(FieldX11, ARealInputMethodComposesWithAnUnderlineThenCommits) {
     // e commits á and composes again; ` makes it è, Return commits it.
     type("e`");
     keys({"Return"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(landed());
     const QImage committed(QString::fromStdString(screenshot("field-x11-committed")));
     EXPECT_TRUE(runs_from(committed, left, top, bottom, 5).empty())
         << "committed text is not underlined";

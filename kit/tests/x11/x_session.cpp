@@ -136,11 +136,11 @@ std::string find_window(const std::string& pattern) {
     return id.find('\n') == std::string::npos ? id : std::string();
 }
 
-bool xvfb_installed() {
+bool installed(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
     return false;
 }
 

@@ -52,9 +52,13 @@ bool drag_moves_window(const std::string& id, int x, int y);
 // The one visible window whose title matches `pattern` (a regular expression), or empty.
 std::string find_window(const std::string& pattern);
 
+// Whether `program` is on the PATH as an executable.
+bool installed(const std::string& program);
 // Whether Xvfb is installed: the only reason for an X test to skip. Where it is, a test that
 // cannot have its X server fails.
-bool xvfb_installed();
+inline bool xvfb_installed() {
+    return installed("Xvfb");
+}
 
 // Xvfb (black root window) and openbox for the length of a test. DISPLAY is set for this process
 // and its children, QT_QPA_PLATFORM and WAYLAND_DISPLAY unset.
