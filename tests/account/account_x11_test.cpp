@@ -159,9 +159,14 @@ protected:
 
     // Asks the dev server from inside the pair's network namespace.
     std::string dev_server(const std::string& method, const std::string& path) {
-        std::vector<std::string> argv{"nsenter", "--net=/proc/" + std::to_string(pid_) + "/ns/net",
-                                      "curl", "-s", "--cacert",
-                                      vorn::test_support::dev_ca_file().string(), "-X", method,
+        std::vector<std::string> argv{"nsenter",
+                                      "--net=/proc/" + std::to_string(pid_) + "/ns/net",
+                                      "curl",
+                                      "-s",
+                                      "--cacert",
+                                      vorn::test_support::dev_ca_file().string(),
+                                      "-X",
+                                      method,
                                       "https://127.0.0.1:8443" + path};
         // A POST says its length, even when empty: the server reads no more.
         if (method == "POST") argv.insert(argv.end(), {"-d", ""});

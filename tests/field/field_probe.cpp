@@ -36,10 +36,8 @@ struct Form {
                     const kit::FocusHandle& u = f.username.read(fcx).focus_handle;
                     (u.is_focused(w) ? f.password : f.username).read(fcx).focus_handle.focus(w);
                 }))
-            .on_action<probe::Mark>(cx.listener(
-                [](Form& f, const probe::Mark&, kit::Window&, kit::Context<Form>&) {
-                    f.mark_asked = true;
-                }))
+            .on_action<probe::Mark>(cx.listener([](Form& f, const probe::Mark&, kit::Window&,
+                                                   kit::Context<Form>&) { f.mark_asked = true; }))
             .child(username)
             .child(password);
     }

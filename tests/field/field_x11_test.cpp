@@ -202,11 +202,10 @@ public:
     bool select(const std::string& engine) {
         // Asked again until it answers with the engine: its exit status is no guide (it fails
         // when it cannot also set the engine's keyboard layout, which needs no setting here).
-        return eventually(
-            [&] {
-                run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false);
-                return trim(run({"sh", "-c", "exec ibus engine 2>/dev/null"}).out) == engine;
-            });
+        return eventually([&] {
+            run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false);
+            return trim(run({"sh", "-c", "exec ibus engine 2>/dev/null"}).out) == engine;
+        });
     }
     ~InputMethod() {
         stop(daemon_);

@@ -42,7 +42,8 @@ bool refused(const QImage& w) {
 class Demo {
 public:
     Demo(fs::path pictures, fs::path played, fs::path game)
-        : window_(pictures, pictures / ".scratch"), played_(std::move(played)),
+        : window_(pictures, pictures / ".scratch"),
+          played_(std::move(played)),
           game_(std::move(game)) {}
 
     int run() {
@@ -62,16 +63,16 @@ public:
         window_.key("Tab");
         window_.type(password);
         window_.key("Return");
-        const auto after = window_.await("3-signed-in", [](const QImage& w) {
-            return home(w) || refused(w);
-        });
+        const auto after =
+            window_.await("3-signed-in", [](const QImage& w) { return home(w) || refused(w); });
         if (!after) return failed("the home screen did not show", "3-signed-in");
-        if (!home(*after)) return failed("the sign-in was refused (its message is in the picture)",
-                                         "3-signed-in");
+        if (!home(*after))
+            return failed("the sign-in was refused (its message is in the picture)", "3-signed-in");
         passed("3-signed-in");
 
         step("the update check to offer INSTALL");
-        if (!window_.await("4-install", offered)) return failed("INSTALL was not offered", "4-install");
+        if (!window_.await("4-install", offered))
+            return failed("INSTALL was not offered", "4-install");
         passed("4-install");
 
         step("the download started by INSTALL to end in READY", install_patience);
@@ -108,10 +109,10 @@ public:
         const fs::path shot = window_.picture("7-game");
         x::run({VORN_X11_SCREENSHOT, shot.string()});
         ::kill(game.pid, SIGTERM);
-        std::printf("demo:   passed: the game %s ran in %s with the device token, as %s says\n"
-                    "demo:   picture: %s\n",
-                    game.version.c_str(), game.folder.c_str(), played_.c_str(),
-                    shot.c_str());
+        std::printf(
+            "demo:   passed: the game %s ran in %s with the device token, as %s says\n"
+            "demo:   picture: %s\n",
+            game.version.c_str(), game.folder.c_str(), played_.c_str(), shot.c_str());
         std::fflush(stdout);
         return 0;
     }

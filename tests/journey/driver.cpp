@@ -31,8 +31,7 @@ bool await_activity(const std::function<QImage()>& shot, bool active,
             const QImage before = shot();
             std::this_thread::sleep_for(300ms);
             const QImage after = shot();
-            return !before.isNull() && !after.isNull() &&
-                   background_moved(before, after) == active;
+            return !before.isNull() && !after.isNull() && background_moved(before, after) == active;
         },
         timeout);
 }

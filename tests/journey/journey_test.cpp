@@ -87,8 +87,7 @@ protected:
         EXPECT_EQ(game.arguments, "0");
         EXPECT_EQ(game.device_token, "set");
         // Its window, as a person sees it, then it is closed.
-        EXPECT_TRUE(
-            x::eventually([] { return !x::find_window("^Vorn \\(demo game\\)$").empty(); }))
+        EXPECT_TRUE(x::eventually([] { return !x::find_window("^Vorn \\(demo game\\)$").empty(); }))
             << "the game's window did not show";
         world().save_screen(shot);
         ::kill(game.pid, SIGTERM);
@@ -170,9 +169,10 @@ TEST_F(Journey, InstallShowsProgressThenPlayStartsTheGame) {
         return working(w) && (first = progress_fill(w)) >= 10;
     })) << "no progress shown";
     world().server().open_gate("progress-1");
-    ASSERT_TRUE(run.await("2-progress-2", [&](const QImage& w) {
-        return working(w) && progress_fill(w) > first + 10;
-    })) << "the progress bar did not advance from " << first << " px";
+    ASSERT_TRUE(
+        run.await("2-progress-2",
+                  [&](const QImage& w) { return working(w) && progress_fill(w) > first + 10; }))
+        << "the progress bar did not advance from " << first << " px";
     world().server().open_gate("progress-2");
     ASSERT_TRUE(run.await("2-ready", ready)) << "READY did not show";
     world().server().clear_faults();
@@ -203,7 +203,8 @@ TEST_F(Journey, ActivationFindsAnUpdateAndRepairRestoresADamagedFile) {
 
     const auto before = inodes(world().game_dir());
     world().publish_game("1.1.0", 2);
-    ASSERT_TRUE(run.reactivate()) << "the launcher did not show that it lost the focus and got it back";
+    ASSERT_TRUE(run.reactivate())
+        << "the launcher did not show that it lost the focus and got it back";
     ASSERT_TRUE(run.await("4-update", offered)) << "UPDATE was not offered";
     run.click(main_button.left() + 20, main_button.center().y());
     ASSERT_TRUE(run.await("4-updated", ready));
@@ -248,7 +249,8 @@ TEST_F(Journey, WithoutTheServerTheGameStillStarts) {
     // seen, and then gets no answer: the server stops (which opens every gate) and drops it.
     world().server().add_fault(
         R"({"path": "/api/releases/editions/*", "gate": "offline-check", "close": true})");
-    ASSERT_TRUE(run.reactivate()) << "the launcher did not show that it lost the focus and got it back";
+    ASSERT_TRUE(run.reactivate())
+        << "the launcher did not show that it lost the focus and got it back";
     ASSERT_TRUE(run.await("6-checking", working)) << "activation started no check";
     world().stop_server();
     ASSERT_TRUE(run.await("6-ready-offline", [](const QImage& w) {
@@ -277,9 +279,9 @@ TEST_F(Journey, SignOutReturnsToTheFormAndForgetsTheAccount) {
     run.click(account_button.center().x(), account_button.center().y());
     // The pop-up opens upward beside the button: its last row is SIGN OUT.
     const int sign_out_y = account_button.bottom() - 4 - 20;
-    ASSERT_TRUE(
-        run.await("8-account-menu", [&](const QImage& w) { return menu_at(w, 250, sign_out_y); }))
-        << "the account menu did not open";
+    ASSERT_TRUE(run.await("8-account-menu", [&](const QImage& w) {
+        return menu_at(w, 250, sign_out_y);
+    })) << "the account menu did not open";
     run.click(250, sign_out_y);
     EXPECT_TRUE(run.await("8-signed-out", [](const QImage& w) { return seen(w, Seen::Door); }));
     EXPECT_TRUE(x::eventually([] { return !fs::exists(world().data_dir() / "account.json"); }))

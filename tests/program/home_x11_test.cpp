@@ -232,8 +232,8 @@ TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
     ts::seed_editions(data_.path(), {{"beta", "Vorn Beta", true}});
     publish(data_.path(), "1.0", 1);
     // Checking: the first editions request is held until Checking has been seen.
-    ASSERT_NO_FATAL_FAILURE(
-        launch({"--fault", R"({"path": "/api/releases/editions/*", "gate": "check", "times": 1})"}));
+    ASSERT_NO_FATAL_FAILURE(launch(
+        {"--fault", R"({"path": "/api/releases/editions/*", "gate": "check", "times": 1})"}));
     ASSERT_TRUE(eventually([&] { return waiting_at("check") == 1; }))
         << "the update check never asked for the editions";
     EXPECT_TRUE(shows("checking", dim_main_button));
@@ -256,9 +256,9 @@ TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
         return dim_main_button(i) && (first = bar_fill(i)) > 10;
     })) << "no progress shown";
     open_gate("busy-1");
-    ASSERT_TRUE(shows("busy-2", [&](const QImage& i) {
-        return dim_main_button(i) && bar_fill(i) > first + 10;
-    })) << "the progress bar did not grow from " << first << " px";
+    ASSERT_TRUE(shows(
+        "busy-2", [&](const QImage& i) { return dim_main_button(i) && bar_fill(i) > first + 10; }))
+        << "the progress bar did not grow from " << first << " px";
 
     // Installed: PLAY; the game menu and the account menu open above their buttons.
     server("DELETE", "/_dev/faults");

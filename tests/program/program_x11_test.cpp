@@ -99,7 +99,8 @@ TEST_F(Program, MapsCentredAt960x600WithoutAFrameUnderItsApplicationId) {
         image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
         return image.size() == QSize(960, 600) &&
                vorn::journey::classify(image) == vorn::journey::Seen::Splash;
-    })) << "the splash did not show in " << shot;
+    })) << "the splash did not show in "
+        << shot;
     EXPECT_EQ(exit_status(0ms), std::nullopt) << "the launcher still runs";
 }
 

@@ -12,8 +12,8 @@ constexpr std::uint64_t max_pad = 64ull * 1024 * 1024;
 constexpr unsigned max_delay_ms = 600'000;
 
 Result<Fault, std::string> parse_fault(const json& item) {
-    static const std::set<std::string> known = {"path",   "times",   "gate",        "delayMs",
-                                                "close",  "status",  "body",        "contentType",
+    static const std::set<std::string> known = {"path",    "times",    "gate", "delayMs",
+                                                "close",   "status",   "body", "contentType",
                                                 "corrupt", "truncate", "padTo"};
     if (!item.is_object()) return fail(std::string("a fault is a JSON object"));
     for (const auto& [key, value] : item.items())

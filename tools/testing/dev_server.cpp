@@ -19,7 +19,8 @@
 namespace vorn::test_support {
 namespace {
 
-constexpr auto start_limit = std::chrono::seconds(20);
+// A loaded machine may take long to start it; only its end or a silence past this is a fault.
+constexpr auto start_limit = std::chrono::seconds(120);
 constexpr const char* listening = "listening on https://127.0.0.1:";
 
 void stop(pid_t pid) {

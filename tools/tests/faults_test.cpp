@@ -93,10 +93,10 @@ TEST_F(Faults, GatesHoldRequestsUntilOpened) {
     start();
     const std::string whole = server->get(launcher).body;
     const auto request = [&] {
-        return std::async(std::launch::async, [url = server->base_url() + launcher,
-                                               ca = server->ca_file()] {
-            return https_request("GET", url, ca, {}, std::nullopt, 120'000);
-        });
+        return std::async(std::launch::async,
+                          [url = server->base_url() + launcher, ca = server->ca_file()] {
+                              return https_request("GET", url, ca, {}, std::nullopt, 120'000);
+                          });
     };
     const auto held_at = [&](const std::string& gate) {
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

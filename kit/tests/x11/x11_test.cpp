@@ -41,17 +41,15 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
         << "the probe's window did not show";
     ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id}).status, 0);
     std::string said;
-    ASSERT_TRUE(eventually(
-        [&] {
-            pollfd p{out[0], POLLIN, 0};
-            char buf[64];
-            if (poll(&p, 1, 0) > 0) {
-                const ssize_t n = read(out[0], buf, sizeof buf);
-                if (n > 0) said.append(buf, size_t(n));
-            }
-            return said.find("ready") != std::string::npos;
-        }))
-        << "the probe did not take the focus";
+    ASSERT_TRUE(eventually([&] {
+        pollfd p{out[0], POLLIN, 0};
+        char buf[64];
+        if (poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0) said.append(buf, size_t(n));
+        }
+        return said.find("ready") != std::string::npos;
+    })) << "the probe did not take the focus";
     close(out[0]);
 
     // The desktop groups the window by its class: the application id, not the program's name.

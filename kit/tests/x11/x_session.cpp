@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -116,8 +117,8 @@ bool drag_moves_window(const std::string& id, int x, int y) {
         const std::optional<Geometry> now = window_geometry(id);
         return now && (now->x != before->x || now->y != before->y);
     };
-    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
-         "mousedown", "1"});
+    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "mousedown",
+         "1"});
     // Back and forth, so the pointer stays on the screen however long the program takes; the
     // button is released where the window was last seen displaced.
     bool followed = false;
@@ -146,10 +147,35 @@ bool installed(const std::string& program) {
 
 namespace {
 
-// Whether the child still runs; once it has ended it is reaped and forgotten.
-bool running(pid_t& pid) {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) pid = -1;
-    return pid > 0;
+// Whether the child still runs; once it has ended it is reaped and forgotten, and `how` says
+// how it ended.
+bool running(pid_t& pid, std::string* how = nullptr) {
+    if (pid <= 0) return false;
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) return true;
+    if (how && ended == pid)
+        *how = WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
+                                 : "by signal " + std::to_string(WTERMSIG(status));
+    pid = -1;
+    return false;
+}
+
+// An unnamed file for a child's standard error, so a child that fails can say why.
+int error_file() {
+    char name[] = "/tmp/x-session-XXXXXX";
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0) unlink(name);
+    return fd;
+}
+
+// The end of what was written to such a file.
+std::string said(int fd) {
+    char buf[2048];
+    const off_t size = fd >= 0 ? lseek(fd, 0, SEEK_END) : 0;
+    const off_t from = std::max<off_t>(0, size - off_t(sizeof buf));
+    const ssize_t n = fd >= 0 ? pread(fd, buf, sizeof buf, from) : 0;
+    return n > 0 ? ": " + trim(std::string(buf, size_t(n))) : std::string();
 }
 
 }  // namespace
@@ -157,45 +183,91 @@ bool running(pid_t& pid) {
 XSession::~XSession() {
     stop(wm_);
     stop(xvfb_);
+    for (int fd : {wm_errors_, xvfb_errors_})
+        if (fd >= 0) close(fd);
 }
 
 std::string XSession::start(int width, int height) {
     if (!xvfb_installed()) return "Xvfb is not installed";
-    // Xvfb picks a free display itself and writes its number to the pipe it inherits. A loaded
-    // machine has taken 17 s to start it; only its end or a silence past all patience is a fault.
+    // Another X server starting or ending at the same moment may take a display back from one
+    // that has just named it, and then the window manager finds no display: such a session is
+    // dropped and a new one started. A loaded machine has taken 17 s to start Xvfb; only a
+    // program's end or a silence past all patience is a fault.
+    const auto end = Clock::now() + patience;
+    std::string why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool again = false;
+        why = attempt_start(width, height, end, again);
+        if (why.empty() || !again) break;
+        stop(wm_);
+        stop(xvfb_);
+        wm_ = xvfb_ = -1;
+    }
+    if (!why.empty()) return why;
+    setenv("DISPLAY", display_.c_str(), 1);
+    return {};
+}
+
+std::string XSession::attempt_start(int width, int height,
+                                    std::chrono::steady_clock::time_point end, bool& again) {
+    // Xvfb picks a free display itself and writes its number to the pipe it inherits.
     int fd[2];
     if (pipe(fd) != 0) return "no pipe";
-    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten",
-                   "tcp"});
+    for (int errors : {xvfb_errors_, wm_errors_})
+        if (errors >= 0) close(errors);
+    xvfb_errors_ = error_file();
+    xvfb_ = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
+         std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten", "tcp"},
+        -1, -1, xvfb_errors_);
     close(fd[1]);
-    std::string number;
+    std::string number, how;
     pollfd p{fd[0], POLLIN, 0};
     char buf[32];
-    for (auto end = Clock::now() + patience;
-         number.find('\n') == std::string::npos && Clock::now() < end && running(xvfb_);) {
+    while (number.find('\n') == std::string::npos && Clock::now() < end && running(xvfb_, &how)) {
         if (poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = read(fd[0], buf, sizeof buf);
         if (n <= 0) break;
         number.append(buf, size_t(n));
     }
     close(fd[0]);
+    again = !running(xvfb_, &how);
     if (number.find('\n') == std::string::npos)
-        return running(xvfb_) ? "Xvfb named no display in " + std::to_string(patience.count()) + " ms"
-                              : "Xvfb ended before it named its display";
+        return (again ? "Xvfb ended " + how + " before it named its display"
+                      : "Xvfb named no display in " + std::to_string(patience.count()) + " ms") +
+               said(xvfb_errors_);
     display_ = ":" + trim(number);
-    setenv("DISPLAY", display_.c_str(), 1);
+    const std::string env_display = "DISPLAY=" + display_;
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
-    wm_ = spawn({"openbox", "--sm-disable"});
+
+    // The display serves once a client can ask it for its root window.
+    bool serves = false;
+    while (!serves && Clock::now() < end && running(xvfb_, &how)) {
+        serves = run({"env", env_display, "xprop", "-root", "-len", "0"}, {}, false).status == 0;
+        if (!serves) std::this_thread::sleep_for(50ms);
+    }
+    again = !serves && !running(xvfb_, &how);
+    if (!serves)
+        return (again
+                    ? "Xvfb ended " + how + " after it named " + display_
+                    : display_ + " served nothing in " + std::to_string(patience.count()) + " ms") +
+               said(xvfb_errors_);
+
+    wm_errors_ = error_file();
+    wm_ = spawn({"env", env_display, "openbox", "--sm-disable"}, -1, -1, wm_errors_);
     bool ready = false;
-    for (auto end = Clock::now() + patience; !ready && Clock::now() < end && running(wm_);
-         std::this_thread::sleep_for(50ms))
-        ready = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                std::string::npos;
+    while (!ready && Clock::now() < end && running(wm_, &how)) {
+        ready = run({"env", env_display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .out.find("window id") != std::string::npos;
+        if (!ready) std::this_thread::sleep_for(50ms);
+    }
+    again = !ready && !running(wm_, &how);
     if (!ready)
-        return running(wm_) ? "openbox was not ready in " + std::to_string(patience.count()) + " ms"
-                            : "openbox ended before it was ready";
+        return (again ? "openbox ended " + how + " before it was ready" + said(wm_errors_)
+                      : "openbox was not ready in " + std::to_string(patience.count()) + " ms") +
+               "; Xvfb on " + display_ + (running(xvfb_) ? " runs" : " has ended") +
+               said(xvfb_errors_);
     return {};
 }
 

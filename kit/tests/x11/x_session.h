@@ -20,8 +20,7 @@ inline constexpr std::chrono::milliseconds patience = 120s;
 // Starts argv with stdout to `out_fd` (or the null device), stdin from `in_fd` (or the null
 // device) and stderr to `err_fd` (or the test's own); other descriptors without close-on-exec
 // stay open in the child. Returns the pid, or -1.
-pid_t spawn(const std::vector<std::string>& argv, int out_fd = -1, int in_fd = -1,
-            int err_fd = -1);
+pid_t spawn(const std::vector<std::string>& argv, int out_fd = -1, int in_fd = -1, int err_fd = -1);
 // SIGTERM, then SIGKILL after two seconds; reaps it.
 void stop(pid_t pid);
 
@@ -70,12 +69,18 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     // Empty on success, else why it could not start. Waits for Xvfb's display and the window
-    // manager's readiness until they come or their program ends.
+    // manager's readiness until they come or their program ends (and then starts them again,
+    // a few times).
     std::string start(int width = 1024, int height = 768);
     const std::string& display() const { return display_; }
 
 private:
+    // One try; `again` tells whether a program ended on the way, so that another may succeed.
+    std::string attempt_start(int width, int height, std::chrono::steady_clock::time_point end,
+                              bool& again);
+
     pid_t xvfb_ = -1, wm_ = -1;
+    int xvfb_errors_ = -1, wm_errors_ = -1;  // their standard error
     std::string display_;
 };
 
