@@ -99,8 +99,11 @@ protected:
         ASSERT_TRUE(is_white(at(form_, kSignInButtonEdge))) << "not the sign-in form";
     }
     void quit() {
-        if (pid_ > 0 && HasFailure())
+        if (pid_ > 0 && HasFailure()) {
             std::cerr << vorn::test_support::pair_output(home_->path().string());
+            screenshot(std::string("failed-") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name());
+        }
         stop(pid_);
         pid_ = -1;
         eventually([] { return find_window("^Vorn$").empty(); });
@@ -155,7 +158,6 @@ protected:
         run({"xdotool", "mousemove", "--window", id_, std::to_string(p.x), std::to_string(p.y)});
         run({"xdotool", "click", "1"});
     }
-    std::string clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}).out; }
 
     // Asks the dev server from inside the pair's network namespace.
     std::string dev_server(const std::string& method, const std::string& path) {
@@ -292,14 +294,14 @@ TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
         << "no recovery code";
 
     // COPY puts the code on the clipboard, as shown.
-    run({"xclip", "-i", "-selection", "clipboard"}, "before", false);
+    ASSERT_TRUE(put_clipboard("before"));
     click(kCopy);
     std::string code;
     ASSERT_TRUE(eventually([&] { return (code = clipboard()) != "before" && !code.empty(); }))
         << "COPY wrote nothing";
     expect_code_shown(shown, code);
     // Enter and tab change nothing here: a COPY pressed after them has been handled after them.
-    run({"xclip", "-i", "-selection", "clipboard"}, "before", false);
+    ASSERT_TRUE(put_clipboard("before"));
     keys({"Return", "Tab", "Return"});
     click(kCopy);
     EXPECT_TRUE(eventually([&] { return clipboard() == code; })) << "COPY after the keys";

@@ -92,10 +92,6 @@ protected:
         run(argv);
     }
     void type(const std::string& text) { run({"xdotool", "type", "--delay", "150", text}); }
-    void put_clipboard(const std::string& text) {
-        run({"xclip", "-i", "-selection", "clipboard"}, text, false);
-    }
-    std::string clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}).out; }
     // Waits until the clipboard holds `want`; returns what it last held.
     std::string clipboard_becomes(const std::string& want) {
         std::string held;
@@ -131,19 +127,19 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
         keys({"ctrl+a", "BackSpace"});
         type(text);
         keys({"ctrl+a", "ctrl+c"});
-        copied = clipboard_becomes(text);
+        if (landed()) copied = clipboard();
     }
     EXPECT_EQ(copied, text) << "typed text, non-ASCII included";
 
     // Text with CRLF line ends, from another program: each line feed becomes a space.
-    put_clipboard("one\r\ntwo\r\n");
+    ASSERT_TRUE(put_clipboard("one\r\ntwo\r\n"));
     keys({"ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"});
     EXPECT_EQ(clipboard_becomes("one\r two\r "), "one\r two\r ");
 
     // Tab to the masked field: its text stays off the clipboard until revealed.
     keys({"Tab"});
     type("s3cr3t!");
-    put_clipboard("before");
+    ASSERT_TRUE(put_clipboard("before"));
     keys({"ctrl+a", "ctrl+c", "ctrl+x"});
     ASSERT_TRUE(landed());
     EXPECT_EQ(clipboard(), "before") << "nothing copied out of a masked field";

@@ -122,7 +122,10 @@ protected:
         fs::create_directories(VORN_SCREENSHOT_DIR);
     }
     void TearDown() override {
-        if (HasFailure()) std::cerr << ts::pair_output(home_.path().string());
+        if (HasFailure()) {
+            std::cerr << ts::pair_output(home_.path().string());
+            shot("failed");
+        }
         stop(pid_);
         eventually([] { return find_window("^Vorn$").empty(); });
     }

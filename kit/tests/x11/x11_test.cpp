@@ -61,14 +61,14 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     run({"xdotool", "key", "--delay", "15", "ctrl+a", "ctrl+c"});
     std::string copied;
     EXPECT_TRUE(eventually([&] {
-        return (copied = run({"xclip", "-o", "-selection", "clipboard"}).out) == "Hello kit";
+        return (copied = clipboard()) == "Hello kit";
     })) << copied;
 
     // Text put on the clipboard by another program is pasted over the selection.
-    run({"xclip", "-i", "-selection", "clipboard"}, "from xclip", false);
+    ASSERT_TRUE(put_clipboard("from xclip"));
     run({"xdotool", "key", "--delay", "15", "ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"});
     EXPECT_TRUE(eventually([&] {
-        return (copied = run({"xclip", "-o", "-selection", "clipboard"}).out) == "from xclip";
+        return (copied = clipboard()) == "from xclip";
     })) << copied;
 
     // A drag on the strip hands the move to the window manager.

@@ -137,6 +137,15 @@ std::string find_window(const std::string& pattern) {
     return id.find('\n') == std::string::npos ? id : std::string();
 }
 
+std::string clipboard() {
+    return run({"xclip", "-o", "-selection", "clipboard"}).out;
+}
+
+bool put_clipboard(const std::string& text) {
+    run({"xclip", "-i", "-selection", "clipboard"}, text, false);
+    return eventually([&] { return clipboard() == text; });
+}
+
 bool installed(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");

@@ -51,6 +51,13 @@ bool drag_moves_window(const std::string& id, int x, int y);
 // The one visible window whose title matches `pattern` (a regular expression), or empty.
 std::string find_window(const std::string& pattern);
 
+// The clipboard's text, read with xclip.
+std::string clipboard();
+// Puts `text` on the clipboard with xclip and waits until the clipboard gives it back: xclip's
+// request for the selection is sent by a child that runs on after xclip returns, and a loaded
+// machine can let that request arrive after what the test does next. False when it never does.
+bool put_clipboard(const std::string& text);
+
 // Whether `program` is on the PATH as an executable.
 bool installed(const std::string& program);
 // Whether Xvfb is installed: the only reason for an X test to skip. Where it is, a test that
