@@ -1,69 +1,49 @@
-// Trimming typed and stored text by the Unicode White_Space property.
+// Trimming typed and stored text by the Unicode White_Space property, decoded by ICU.
 #include "core/white_space.h"
 
-#include <cstddef>
-#include <optional>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace vorn::launcher {
 namespace {
 
-struct Decoded {
-    char32_t c;
-    std::size_t length;
-};
+// The longest a character takes in UTF-8: ICU reads one within this many bytes.
+constexpr std::size_t max_character_bytes = 4;
 
-// The UTF-8 character starting at `at`, or none when the bytes there do not form one.
-std::optional<Decoded> decode_at(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || at + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    return Decoded{c, length};
-}
-
-// Where the UTF-8 character that ends at `end` starts, or none.
-std::optional<Decoded> decode_before(std::string_view text, std::size_t end) {
-    std::size_t start = end;
-    for (int back = 0; back < 4 && start > 0; ++back) {
-        --start;
-        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
-            auto d = decode_at(text, start);
-            if (d && start + d->length == end) return d;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+const std::uint8_t* bytes_of(std::string_view text) {
+    return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
 }  // namespace
 
 bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
 std::string_view trim_white_space(std::string_view text) {
+    // ICU's macros refuse overlong forms, surrogates and values past U+10FFFF (a negative
+    // character): trimming stops there as at any character that is not white space.
     std::size_t start = 0;
     while (start < text.size()) {
-        auto d = decode_at(text, start);
-        if (!d || !is_white_space(d->c)) break;
-        start += d->length;
+        const auto window =
+            static_cast<std::int32_t>(std::min(text.size() - start, max_character_bytes));
+        std::int32_t length = 0;
+        UChar32 c = 0;
+        U8_NEXT(bytes_of(text) + start, length, window, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start += static_cast<std::size_t>(length);
     }
     std::size_t end = text.size();
     while (end > start) {
-        auto d = decode_before(text, end);
-        if (!d || !is_white_space(d->c)) break;
-        end -= d->length;
+        const std::size_t from = end - std::min(end - start, max_character_bytes);
+        auto at = static_cast<std::int32_t>(end - from);
+        UChar32 c = 0;
+        U8_PREV(bytes_of(text) + from, 0, at, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = from + static_cast<std::size_t>(at);
     }
     return text.substr(start, end - start);
 }
