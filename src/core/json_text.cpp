@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "core/shown_text.h"
 #include "vorn_update/json_events.h"
 
 namespace vorn::launcher {
@@ -121,7 +122,7 @@ public:
     bool boolean(bool) override { return scalar(); }
     bool number(std::string_view) override { return scalar(); }
     bool string(std::string_view text) override {
-        if (depth_ == 1 && in_error_) message_ = std::string(text);
+        if (depth_ == 1 && in_error_) message_ = std::string(shown_part(text));
         return scalar();
     }
     bool key(std::string_view name) override {

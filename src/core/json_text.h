@@ -22,7 +22,8 @@ inline std::string_view as_text(std::span<const std::uint8_t> bytes) {
 std::optional<nlohmann::ordered_json> read_json(std::string_view text);
 
 // The "error" member of an error answer when the text is one JSON object and that member's
-// value (its last, if given twice) is a string; builds nothing else.
+// value (its last, if given twice) is a string, as much of it as is shown (shown_text.h); builds
+// nothing else.
 std::optional<std::string> read_error_member(std::string_view text);
 
 // A record of string fields, given either as an object holding each named member exactly once as
