@@ -1,5 +1,5 @@
-// Trimming typed and stored text by the Unicode White_Space property, decoded by ICU.
-#include "core/white_space.h"
+// Trimming text by the Unicode White_Space property, decoded by ICU.
+#include "vorn_update/white_space.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace vorn::launcher {
+namespace vorn::update {
 namespace {
 
 // The longest a character takes in UTF-8: ICU reads one within this many bytes.
@@ -18,10 +18,6 @@ const std::uint8_t* bytes_of(std::string_view text) {
 }
 
 }  // namespace
-
-bool is_white_space(char32_t c) {
-    return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
 
 std::string_view trim_white_space(std::string_view text) {
     // ICU's macros refuse overlong forms, surrogates and values past U+10FFFF (a negative
@@ -48,4 +44,4 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-}  // namespace vorn::launcher
+}  // namespace vorn::update
