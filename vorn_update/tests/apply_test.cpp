@@ -82,6 +82,34 @@ TEST_F(Apply, FreshInstallFetchesEveryUseAndSetsExactBits) {
     EXPECT_EQ(server.calls[hash_of("helper")], 1);
 }
 
+// Under a umask that takes no bits off, another user could otherwise replace what is installed
+// and then run: at no moment is anything the apply makes writable by others, and at the end every
+// folder it made and every file beside the install folder has fixed bits.
+TEST(ApplyBits, NothingIsLeftWritableByOthersWhateverTheUmask) {
+    for (const mode_t mask : {0000, 0077}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        const Umask umask(mask);
+        Scratch scratch;
+        ChunkServer server{second};
+        std::set<std::string> writable_by_others;
+        server.answer = [&](const ChunkHash& hash, int) {
+            for (const auto& entry : fs::recursive_directory_iterator(scratch.root())) {
+                if (mode_of(entry.path()) & 022) writable_by_others.insert(entry.path().string());
+            }
+            return server.honest(hash);
+        };
+        ASSERT_TRUE(apply_release(scratch.folder(), second.manifest, false, server.fetch()));
+        EXPECT_EQ(writable_by_others, std::set<std::string>{}) << "while staging";
+
+        for (const char* folder :
+             {"game", "game/main", "game/main/data", "game/main/data/deep", "game/main/tools"}) {
+            EXPECT_EQ(mode_of(scratch.root() / folder), 0755u) << folder;
+        }
+        EXPECT_EQ(mode_of(scratch.state()), 0644u);
+        EXPECT_EQ(mode_of(scratch.root() / "game" / "main.lock"), 0644u);
+    }
+}
+
 TEST_F(Apply, SameReleaseWritesNothingButTheState) {
     install(first);
     std::map<std::string, ino_t> inodes;
