@@ -5,8 +5,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -35,40 +39,26 @@ struct Utf16 {
     std::vector<std::size_t> byte_of_unit;
 };
 
+// Decoded by ICU: an ill-formed sequence (overlong, a surrogate, past U+10FFFF, cut short) is
+// one U+FFFD for the bytes ICU takes it to span.
 Utf16 to_utf16(std::string_view s) {
     Utf16 out;
     out.text.reserve(static_cast<qsizetype>(s.size()));
     out.byte_of_unit.reserve(s.size() + 1);
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t len = 1;
-        char32_t cp = 0xFFFD;
-        if (b0 < 0x80) {
-            cp = b0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        UChar32 c = 0;
+        U8_NEXT_OR_FFFD(bytes, i, s.size(), c);
+        if (U16_LENGTH(c) == 2) {
+            out.text.append(QChar(U16_LEAD(c)));
+            out.text.append(QChar(U16_TRAIL(c)));
+            out.byte_of_unit.push_back(start);
+            out.byte_of_unit.push_back(start);
         } else {
-            const std::size_t need = b0 >= 0xF0 && b0 < 0xF5 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-            if (need && i + need <= s.size()) {
-                char32_t v = b0 & (0xFF >> (need + 1));
-                bool ok = true;
-                for (std::size_t k = 1; k < need; ++k) {
-                    const auto b = static_cast<unsigned char>(s[i + k]);
-                    if ((b & 0xC0) != 0x80) { ok = false; break; }
-                    v = (v << 6) | (b & 0x3F);
-                }
-                if (ok) { cp = v; len = need; }
-            }
+            out.text.append(c == u'\n' ? QChar(QChar::LineSeparator) : QChar(static_cast<char16_t>(c)));
+            out.byte_of_unit.push_back(start);
         }
-        if (cp >= 0x10000) {
-            out.text.append(QChar(QChar::highSurrogate(cp)));
-            out.text.append(QChar(QChar::lowSurrogate(cp)));
-            out.byte_of_unit.push_back(i);
-            out.byte_of_unit.push_back(i);
-        } else {
-            out.text.append(cp == u'\n' ? QChar(QChar::LineSeparator) : QChar(static_cast<char16_t>(cp)));
-            out.byte_of_unit.push_back(i);
-        }
-        i += len;
     }
     out.byte_of_unit.push_back(s.size());
     return out;
