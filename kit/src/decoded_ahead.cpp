@@ -35,7 +35,9 @@ void App::decode_ahead(std::shared_ptr<const Image> image, Size box, ObjectFit f
 }
 
 std::optional<QImage> App::take_decoded_ahead(const Image& image, QRect source, QSize size) {
-    return decoded_ahead_->take(image, source, size);
+    std::optional<QImage> taken = decoded_ahead_->take(image, source, size);
+    if (taken) ++decoded_ahead_taken_;
+    return taken;
 }
 
 }  // namespace kit

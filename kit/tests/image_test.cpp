@@ -84,12 +84,14 @@ TEST(DecodeAhead, TheFirstFrameTakesItAndNoneIsLeftBehind) {
     struct Case {
         const char* what;
         Size box;
+        int taken;
     };
-    for (const Case& c : {Case{"the size drawn", {32, 16}}, Case{"another size", {16, 16}}}) {
+    for (const Case& c : {Case{"the size drawn", {32, 16}, 1}, Case{"another size", {16, 16}, 0}}) {
         SCOPED_TRACE(c.what);
         App app;
         app.decode_ahead(image, c.box, ObjectFit::Cover);
         EXPECT_EQ(frame(app), want);
+        EXPECT_EQ(app.decoded_ahead_taken(), c.taken);
         EXPECT_FALSE(app.take_decoded_ahead(*image, drawn.source, drawn.size));
         const FittedImage ahead = fit_image({64, 40}, {{0, 0}, c.box}, ObjectFit::Cover, 1);
         EXPECT_FALSE(app.take_decoded_ahead(*image, ahead.source, ahead.size));

@@ -37,8 +37,8 @@ bool quit_on_window_closed(kit::App& app) {
 
 Result<kit::Entity<launcher::Launcher>, StartupFailure> app_startup(kit::App& app,
                                                                     launcher::Host host) {
-    // The backdrop is most of the first frame's work: it decodes meanwhile.
-    views::decode_backdrop_ahead(app, launcher_window_options().size);
+    // Decoding pictures is most of the first frame's work: it runs meanwhile.
+    views::decode_first_frame_ahead(app, launcher_window_options().size);
     if (auto fonts = load_fonts(app); !fonts) {
         return fail(StartupFailure{"the kit's fonts load", fonts.error().message});
     }

@@ -81,6 +81,8 @@ public:
     void decode_ahead(std::shared_ptr<const Image> image, Size box, ObjectFit fit);
     // That result for exactly `source` at `size`, once; any other one for `image` is dropped.
     std::optional<QImage> take_decoded_ahead(const Image& image, QRect source, QSize size);
+    // How many results were taken so: what started ahead and was drawn.
+    int decoded_ahead_taken() const { return decoded_ahead_taken_; }
 
     // Actions and keys (action.cpp). Bindings added later win over earlier ones of equal rank.
     void bind_keys(std::vector<KeyBinding> bindings) { keymap_.add(std::move(bindings)); }
@@ -139,6 +141,7 @@ private:
     ForegroundExecutor foreground_;
     std::unique_ptr<BackgroundExecutor> background_;
     std::unique_ptr<DecodedAhead> decoded_ahead_;
+    int decoded_ahead_taken_ = 0;
     std::function<Instant()> clock_;
     std::vector<std::unique_ptr<Window>> windows_;
     ObserverList<App&> window_closed_;

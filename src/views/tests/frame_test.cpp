@@ -36,6 +36,14 @@ launcher::Screen busy_home(kit::App& app) {
                          app.now()}};
 }
 
+// The window's first frame, the splash, takes both pictures that start-up decoded ahead for it.
+TEST(Frame, TheFirstFrameDrawsWhatWasDecodedAheadForIt) {
+    FrameRig rig(screen::Startup{});
+    decode_first_frame_ahead(rig.app(), {960, 600});
+    rig.render();
+    EXPECT_EQ(rig.app().decoded_ahead_taken(), 2) << "the backdrop and the wordmark";
+}
+
 TEST(Frame, TheStripAndTheButtonsShareTheTopEdge) {
     FrameRig rig(screen::Door{});
     rig.render("frame-door");
