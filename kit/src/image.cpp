@@ -1,10 +1,8 @@
 // Decoding an encoded image at the size it is drawn, safely from any thread.
 #include "kit/image.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +24,25 @@ QImage drawing_format(QImage decoded) {
     return std::move(img).convertToFormat(QImage::Format_RGB32);
 }
 
+// The size in a PNG's header: the signature, then the IHDR chunk with the width and the height
+// (4 bytes each, most significant first); 0 × 0 for anything else. Read without Qt's image
+// reader, which looks through the image plugins the first time it is used.
+QSize png_size(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t start[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < sizeof start + 8 ||
+        !std::equal(std::begin(start), std::end(start), bytes.begin()))
+        return {0, 0};
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+    };
+    const std::uint32_t w = number(16), h = number(20);
+    // The format's own limit: 2^31 - 1 each.
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return {0, 0};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
 QByteArray as_byte_array(std::span<const std::uint8_t> bytes) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                    static_cast<qsizetype>(bytes.size()));
@@ -40,13 +57,7 @@ std::shared_ptr<const Image> Image::from_encoded(std::span<const std::uint8_t> b
 Image::Image(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
 QSize Image::size() const {
-    std::call_once(header_once_, [this] {
-        QByteArray data = as_byte_array(bytes_);
-        QBuffer buffer(&data);
-        QImageReader reader(&buffer, "PNG");
-        const QSize s = reader.size();
-        size_ = s.isValid() && !s.isEmpty() ? s : QSize(0, 0);
-    });
+    std::call_once(header_once_, [this] { size_ = png_size(bytes_); });
     return size_;
 }
 

@@ -13,7 +13,6 @@
 #include "kit/view.h"
 #include "launcher/launcher.h"
 #include "theme/fonts.h"
-#include "views/launcher_window.h"
 
 namespace vorn::app {
 
@@ -37,8 +36,6 @@ bool quit_on_window_closed(kit::App& app) {
 
 Result<kit::Entity<launcher::Launcher>, StartupFailure> app_startup(kit::App& app,
                                                                     launcher::Host host) {
-    // Decoding pictures is most of the first frame's work: it runs meanwhile.
-    views::decode_first_frame_ahead(app, launcher_window_options().size);
     if (auto fonts = load_fonts(app); !fonts) {
         return fail(StartupFailure{"the kit's fonts load", fonts.error().message});
     }
