@@ -5,14 +5,20 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <system_error>
 
 #include "kit/app.h"
 
 namespace kit {
 
 void DecodedAhead::start(std::shared_ptr<const Image> image, QRect source, QSize size) {
-    std::future<QImage> picture = std::async(
-        std::launch::async, [image, source, size] { return image->decode(source, size); });
+    std::future<QImage> picture;
+    try {
+        picture = std::async(std::launch::async,
+                             [image, source, size] { return image->decode(source, size); });
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the frame decodes it itself
+    }
     started_.push_back({std::move(image), source, size, std::move(picture)});
 }
 
