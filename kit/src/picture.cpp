@@ -37,11 +37,13 @@ std::shared_ptr<const QImage> record(Window::Impl& f, int w, int h, float scale,
     const bool painting = f.painting;
     f.painter = &painter;
     f.painting = true;
+    ++f.recording;
     f.masks.push_back({origin, {float(w) / scale, float(h) / scale}});
     f.opacities.push_back(1);
     draw();
     f.opacities.pop_back();
     f.masks.pop_back();
+    --f.recording;
     f.painting = painting;
     f.painter = outer;
     return image;

@@ -252,6 +252,11 @@ void Window::paint_quad(Bounds bounds, Corners<float> radii, const std::optional
             return;
         }
     }
+    // A picture being recorded is drawn once and kept: a quad goes straight into it.
+    if (impl_->recording) {
+        draw_quad(p, bounds, radii, background, border, border_color);
+        return;
+    }
     // Antialiased paths cost far more than a blit, and most quads look the same every frame:
     // draw each once into an image and reuse it while it is shown.
     const qreal dpr = p.device()->devicePixelRatioF();
@@ -370,39 +375,23 @@ void Window::paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, f
 void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit) {
     if (bounds.empty() || !image || !image->is_valid()) return;
     Impl& f = *impl_;
-    const QImage& source = image->decoded();
     const qreal dpr = f.painter->device()->devicePixelRatioF();
-    const float sw = static_cast<float>(source.width()), sh = static_cast<float>(source.height());
-
-    // Where the picture lands, in logical pixels, and which part of it.
-    QRectF src(0, 0, sw, sh);
-    Bounds dst = bounds;
-    if (fit == ObjectFit::Contain) {
-        const float scale = std::min(bounds.size.width / sw, bounds.size.height / sh);
-        dst.size = {sw * scale, sh * scale};
-        dst.origin = {bounds.left() + (bounds.size.width - dst.size.width) / 2,
-                      bounds.top() + (bounds.size.height - dst.size.height) / 2};
-    } else if (fit == ObjectFit::Cover) {
-        const float scale = std::max(bounds.size.width / sw, bounds.size.height / sh);
-        const float cw = bounds.size.width / scale, ch = bounds.size.height / scale;
-        src = QRectF((sw - cw) / 2, (sh - ch) / 2, cw, ch);
-    }
-    const int w = std::max(1, static_cast<int>(std::lround(dst.size.width * dpr)));
-    const int h = std::max(1, static_cast<int>(std::lround(dst.size.height * dpr)));
-    // Scaling a large picture costs more than a frame: keep the scaled copy while it is shown.
+    const FittedImage fitted =
+        fit_image(QSize(image->width(), image->height()), bounds, fit, static_cast<float>(dpr));
+    const int w = fitted.size.width(), h = fitted.size.height();
+    // Decoding and scaling a large picture costs more than a frame: keep what is drawn while it
+    // is shown.
     const std::uint64_t key = reinterpret_cast<std::uintptr_t>(image.get()) * 0x9e3779b97f4a7c15ull ^
                               (static_cast<std::uint64_t>(w) << 32) ^ (static_cast<std::uint64_t>(h) << 8) ^
                               static_cast<std::uint64_t>(fit);
     Impl::ScaledImage* scaled = f.scaled_images.find(key);
     if (!scaled || scaled->source != image) {
-        QImage img = source.copy(src.toAlignedRect())
-                         .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                   : QImage::Format_RGB32);
+        std::optional<QImage> ahead = app_->take_decoded_ahead(*image, fitted.source, fitted.size);
+        QImage img = ahead ? std::move(*ahead) : image->decode(fitted.source, fitted.size);
         img.setDevicePixelRatio(dpr);
         scaled = &(f.scaled_images.current[key] = Impl::ScaledImage{image, std::move(img)});
     }
-    f.painter->drawImage(QPointF(dst.left(), dst.top()), scaled->image);
+    f.painter->drawImage(QPointF(fitted.bounds.left(), fitted.bounds.top()), scaled->image);
 }
 
 }  // namespace kit

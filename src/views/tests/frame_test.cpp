@@ -39,6 +39,16 @@ launcher::Screen busy_home(kit::App& app) {
                          app.now()}};
 }
 
+// The window's first frame, the splash, takes both pictures that start-up decoded ahead for it,
+// and looks exactly as it does without them.
+TEST(Frame, TheFirstFrameDrawsWhatWasDecodedAheadForIt) {
+    const QImage want = FrameRig(screen::Startup{}).render();
+    FrameRig rig(screen::Startup{});
+    decode_first_frame_ahead(rig.app(), {960, 600});
+    EXPECT_EQ(rig.render(), want);
+    EXPECT_EQ(rig.app().decoded_ahead_taken(), 2) << "the backdrop and the wordmark";
+}
+
 TEST(Frame, TheStripAndTheButtonsShareTheTopEdge) {
     FrameRig rig(screen::Door{});
     rig.render("frame-door");
