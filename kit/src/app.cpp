@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "decoded_ahead.h"
 #include "dispatcher.h"
 #include "kit/text_system.h"
 #include "kit/view.h"
@@ -25,7 +26,8 @@ App::App(AssetSource assets)
     : assets_(std::move(assets)),
       dispatcher_(std::make_shared<ForegroundExecutor::Dispatcher>()),
       foreground_(dispatcher_),
-      background_(std::make_unique<BackgroundExecutor>()) {
+      background_(std::make_unique<BackgroundExecutor>()),
+      decoded_ahead_(std::make_unique<DecodedAhead>()) {
     if (!QGuiApplication::instance()) {
         // Without a reachable display Qt would abort in its constructor; it starts offscreen
         // instead, so that opening a window fails as a value.
@@ -39,6 +41,7 @@ App::App(AssetSource assets)
 }
 
 App::~App() {
+    decoded_ahead_.reset();
     windows_.clear();
     {
         std::lock_guard lock(dispatcher_->mutex);

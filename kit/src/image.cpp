@@ -1,8 +1,10 @@
-// Decoding an encoded image once, safely from any thread.
+// Decoding an encoded image at the size it is drawn, safely from any thread.
 #include "kit/image.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -22,6 +24,30 @@ QImage drawing_format(QImage decoded) {
     return std::move(img).convertToFormat(QImage::Format_RGB32);
 }
 
+// The size in a PNG's header: the signature, then the IHDR chunk with the width and the height
+// (4 bytes each, most significant first); 0 × 0 for anything else. Read without Qt's image
+// reader, which looks through the image plugins the first time it is used.
+QSize png_size(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t start[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < sizeof start + 8 ||
+        !std::equal(std::begin(start), std::end(start), bytes.begin()))
+        return {0, 0};
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+    };
+    const std::uint32_t w = number(16), h = number(20);
+    // The format's own limit: 2^31 - 1 each.
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return {0, 0};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+QByteArray as_byte_array(std::span<const std::uint8_t> bytes) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<qsizetype>(bytes.size()));
+}
+
 }  // namespace
 
 std::shared_ptr<const Image> Image::from_encoded(std::span<const std::uint8_t> bytes) {
@@ -29,22 +55,51 @@ std::shared_ptr<const Image> Image::from_encoded(std::span<const std::uint8_t> b
 }
 
 Image::Image(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-Image::~Image() = default;
 
-void Image::decode() const {
-    std::call_once(decoded_once_, [this] {
-        auto img = std::make_unique<QImage>();
-        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes_.data()),
-                                                        static_cast<qsizetype>(bytes_.size()));
-        if (img->loadFromData(data, "PNG")) *img = drawing_format(std::move(*img));
-        else *img = QImage();
-        image_ = std::move(img);
-    });
+QSize Image::size() const {
+    std::call_once(header_once_, [this] { size_ = png_size(bytes_); });
+    return size_;
 }
 
-int Image::width() const { decode(); return image_->width(); }
-int Image::height() const { decode(); return image_->height(); }
-bool Image::is_valid() const { decode(); return !image_->isNull(); }
-const QImage& Image::decoded() const { decode(); return *image_; }
+int Image::width() const {
+    return size().width();
+}
+int Image::height() const {
+    return size().height();
+}
+bool Image::is_valid() const {
+    return !size().isEmpty();
+}
+
+QImage Image::decode(QRect source, QSize size) const {
+    QImage picture;
+    if (!picture.loadFromData(as_byte_array(bytes_), "PNG")) return {};
+    picture = drawing_format(std::move(picture));
+    const QImage::Format format = picture.format();
+    // A part of the picture is copied out; the whole of it never is.
+    if (source != picture.rect()) picture = picture.copy(source);
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return std::move(picture).convertToFormat(format);
+}
+
+FittedImage fit_image(QSize natural, Bounds box, ObjectFit fit, float scale) {
+    const float sw = static_cast<float>(natural.width()), sh = static_cast<float>(natural.height());
+    QRectF source(0, 0, sw, sh);
+    Bounds lands = box;
+    if (fit == ObjectFit::Contain) {
+        const float s = std::min(box.size.width / sw, box.size.height / sh);
+        lands.size = {sw * s, sh * s};
+        lands.origin = {box.left() + (box.size.width - lands.size.width) / 2,
+                        box.top() + (box.size.height - lands.size.height) / 2};
+    } else if (fit == ObjectFit::Cover) {
+        const float s = std::max(box.size.width / sw, box.size.height / sh);
+        const float cw = box.size.width / s, ch = box.size.height / s;
+        source = QRectF((sw - cw) / 2, (sh - ch) / 2, cw, ch);
+    }
+    return {source.toAlignedRect(), lands,
+            QSize(std::max(1, static_cast<int>(std::lround(lands.size.width * scale))),
+                  std::max(1, static_cast<int>(std::lround(lands.size.height * scale))))};
+}
 
 }  // namespace kit

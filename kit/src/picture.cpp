@@ -41,6 +41,7 @@ std::shared_ptr<const QImage> record(Window::Impl& f, int w, int h, float scale,
     f.painter = &painter;
     f.scale = scale;
     f.painting = true;
+    ++f.recording;
     f.masks.push_back({origin, {float(w) / scale, float(h) / scale}});
     f.base_masks = f.masks.size();
     f.opacities.push_back(1);
@@ -48,6 +49,7 @@ std::shared_ptr<const QImage> record(Window::Impl& f, int w, int h, float scale,
     f.opacities.pop_back();
     f.base_masks = base_masks;
     f.masks.pop_back();
+    --f.recording;
     f.painting = painting;
     f.scale = outer_scale;
     f.painter = outer;

@@ -64,6 +64,8 @@ struct Window::Impl {
     bool next_frame_requested = false;
     bool in_frame = false;
     bool painting = false;
+    // Pictures being recorded (picture.cpp): what they hold is kept as they are.
+    int recording = 0;
     // When the last frame started, and the timer holding the next one back until a refresh
     // interval has passed since.
     std::optional<Instant> last_frame;

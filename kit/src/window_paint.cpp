@@ -10,6 +10,7 @@
 
 #include "kit/image.h"
 #include "kit/window.h"
+#include "pixel_snap.h"
 #include "window_impl.h"
 
 namespace kit {
@@ -312,6 +313,14 @@ void Window::paint_quad(Bounds bounds, Corners<float> radii, const std::optional
             return;
         }
     }
+    // A picture being recorded is drawn once and kept: a quad goes straight into it.
+    if (f.recording) {
+        f.add_op(bounds, key_of_radii(key_of_bounds(0x9a0, bounds), radii),
+                 [bounds, radii, background, border, border_color](QPainter& p) {
+                     draw_quad(p, bounds, radii, background, border, border_color);
+                 });
+        return;
+    }
     // Antialiased paths cost far more than a blit, and most quads look the same every frame:
     // each is drawn once into an image and reused while it is shown. One drawn on a new
     // fraction of a pixel (the eighth nearest) is kept beside the others, so that a quad that
@@ -381,6 +390,23 @@ void Window::paint_stroke(const Path& path, const StrokeStyle& stroke, Hsla colo
     pen.setJoinStyle(stroke.join == LineJoin::Round ? Qt::RoundJoin : stroke.join == LineJoin::Bevel ? Qt::BevelJoin : Qt::MiterJoin);
     pen.setMiterLimit(stroke.miter_limit);
     QPainterPath q = to_qpath(path);
+    if (stroke.snap_to_pixels) {
+        // Snapped on the device's pixel grid: a picture or a layer lies on whole device pixels,
+        // so the frame's scale alone places the grid.
+        const QTransform device = impl_->painter ? impl_->painter->deviceTransform()
+                                                 : QTransform::fromScale(impl_->scale, impl_->scale);
+        if (auto snapped = snap_to_device_pixels(path, stroke, device)) {
+            // The outline filled: a line one device pixel wide would otherwise take the
+            // painter's thin-line shortcut, which leaves its corners short.
+            pen.setWidthF(snapped->width);
+            q = QPainterPathStroker(pen).createStroke(snapped->path);
+            const QColor colour = pen.color();
+            const std::uint64_t key = key_of(key_of_colour(key_of_path(0x5721, path), color), snapped->width);
+            impl_->add_op(inflate(from_qrect(q.boundingRect()), 1), key,
+                          [q = std::move(q), colour](QPainter& p) { p.fillPath(q, colour); });
+            return;
+        }
+    }
     // A miter reaches at most miter_limit half-widths from the line, a square cap √2.
     const float reach = stroke.width / 2 * std::max(stroke.miter_limit, 1.5f);
     const std::uint64_t key = key_of(key_of_colour(key_of_path(0x5720, path), color), stroke.width,
@@ -460,40 +486,24 @@ void Window::paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, f
 void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit) {
     if (bounds.empty() || !image || !image->is_valid()) return;
     Impl& f = *impl_;
-    const QImage& source = image->decoded();
     const qreal dpr = f.scale;
-    const float sw = static_cast<float>(source.width()), sh = static_cast<float>(source.height());
-
-    // Where the picture lands, in logical pixels, and which part of it.
-    QRectF src(0, 0, sw, sh);
-    Bounds dst = bounds;
-    if (fit == ObjectFit::Contain) {
-        const float scale = std::min(bounds.size.width / sw, bounds.size.height / sh);
-        dst.size = {sw * scale, sh * scale};
-        dst.origin = {bounds.left() + (bounds.size.width - dst.size.width) / 2,
-                      bounds.top() + (bounds.size.height - dst.size.height) / 2};
-    } else if (fit == ObjectFit::Cover) {
-        const float scale = std::max(bounds.size.width / sw, bounds.size.height / sh);
-        const float cw = bounds.size.width / scale, ch = bounds.size.height / scale;
-        src = QRectF((sw - cw) / 2, (sh - ch) / 2, cw, ch);
-    }
-    const int w = std::max(1, static_cast<int>(std::lround(dst.size.width * dpr)));
-    const int h = std::max(1, static_cast<int>(std::lround(dst.size.height * dpr)));
-    // Scaling a large picture costs more than a frame: keep the scaled copy while it is shown.
+    const FittedImage fitted =
+        fit_image(QSize(image->width(), image->height()), bounds, fit, static_cast<float>(dpr));
+    const int w = fitted.size.width(), h = fitted.size.height();
+    // Decoding and scaling a large picture costs more than a frame: keep what is drawn while it
+    // is shown.
     const std::uint64_t key = reinterpret_cast<std::uintptr_t>(image.get()) * 0x9e3779b97f4a7c15ull ^
                               (static_cast<std::uint64_t>(w) << 32) ^ (static_cast<std::uint64_t>(h) << 8) ^
                               static_cast<std::uint64_t>(fit);
     Impl::ScaledImage* scaled = f.scaled_images.find(key);
     if (!scaled || scaled->source != image) {
-        QImage img = source.copy(src.toAlignedRect())
-                         .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                   : QImage::Format_RGB32);
+        std::optional<QImage> ahead = app_->take_decoded_ahead(*image, fitted.source, fitted.size);
+        QImage img = ahead ? std::move(*ahead) : image->decode(fitted.source, fitted.size);
         img.setDevicePixelRatio(dpr);
         scaled = &(f.scaled_images.current[key] = Impl::ScaledImage{image, std::move(img)});
     }
-    const QPointF at(dst.left(), dst.top());
-    const Bounds area{dst.origin, {static_cast<float>(w / dpr), static_cast<float>(h / dpr)}};
+    const QPointF at(fitted.bounds.left(), fitted.bounds.top());
+    const Bounds area{fitted.bounds.origin, {static_cast<float>(w / dpr), static_cast<float>(h / dpr)}};
     const bool copied = f.on_device_pixels(at);
     f.add_op(area, key_of(0x1a6, scaled->image.cacheKey(), at.x(), at.y()),
              [picture = scaled->image, at](QPainter& p) { p.drawImage(at, picture); }, !copied,

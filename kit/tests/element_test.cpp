@@ -288,6 +288,33 @@ TEST_F(Shaping, GlyphsReportTheirXAndTheirByteInTheText) {
     EXPECT_EQ(line.len(), s.size());
 }
 
+// Bytes that are not UTF-8 are drawn as U+FFFD, one for each sequence ICU reads as ill-formed:
+// an overlong space is no space, a surrogate no character, a cut character one mark.
+TEST_F(Shaping, IllFormedBytesShapeAsReplacementCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> indices;
+        std::string drawn_as;
+    } cases[] = {
+        {"overlong space", "a\xE0\x80\xA0" "b", {0, 1, 2, 3, 4}, "a\uFFFD\uFFFD\uFFFD" "b"},
+        {"surrogate", "a\xED\xA0\x80" "b", {0, 1, 2, 3, 4}, "a\uFFFD\uFFFD\uFFFD" "b"},
+        {"cut character", "a\xF0\x9F\x98" "b", {0, 1, 4}, "a\uFFFD" "b"},
+    };
+    const auto shape = [&](const std::string& s) {
+        const TextRun run{s.size(), {"DejaVu Sans", 400}, white(), std::nullopt};
+        return app_.text_system().shape_line(s, 20, std::span(&run, 1));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShapedLine line = shape(c.text);
+        std::vector<std::size_t> indices;
+        for (const ShapedGlyph& g : line.glyphs()) indices.push_back(g.index);
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_FLOAT_EQ(line.width(), shape(c.drawn_as).width());
+    }
+}
+
 TEST_F(Shaping, ALineRunsTheWayItsTextReads) {
     const std::string hebrew = "\xD7\x90\xD7\x91\xD7\x92";  // alef, bet, gimel
     const TextRun run{hebrew.size(), {"DejaVu Sans", 400}, white(), std::nullopt};

@@ -56,7 +56,7 @@ Result<Json, ApiError> api_post_json(std::string_view path, std::optional<std::s
 // A successful POST's answer as JSON: null when the body is not one JSON value.
 Json read_answer(std::string_view body);
 
-// The "error" string of an error answer, else a fixed sentence.
+// The "error" string of an error answer (as much of it as is shown), else a fixed sentence.
 std::string server_error_message(std::string_view body);
 
 }  // namespace vorn::launcher

@@ -106,6 +106,7 @@ private:
                 stack_.push_back(Frame::List);
                 return true;
             case Frame::List:
+                if (list_.size() == max_editions) return false;
                 entry_ = {};
                 field_seen_ = {};
                 fields_read_ = 0;

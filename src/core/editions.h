@@ -1,6 +1,7 @@
 // The editions the server offers: reading its answer and choosing the edition to use.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,13 @@ struct Listed {
     bool operator==(const Listed&) const = default;
 };
 
+// The most entries an editions answer may list: far above any product's list of editions, and
+// small enough that a hostile answer's list stays a few hundred KiB however short its entries.
+inline constexpr std::size_t max_editions = 1000;
+
 // The editions answer: {"editions": [...]} (or [[...]]), each entry {"name", "title",
-// "available"} (or [name, title, available]). Nothing when the text has any other shape.
+// "available"} (or [name, title, available]). Nothing when the text has any other shape, or
+// lists more than max_editions entries.
 std::optional<std::vector<Listed>> read_offers(std::string_view text);
 
 // The entries whose names are valid edition names, in their order.

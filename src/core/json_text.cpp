@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "core/shown_text.h"
 #include "vorn_update/json_events.h"
 
 namespace vorn::launcher {
@@ -31,14 +32,12 @@ ordered_json number_value(std::string_view text) {
     return ::strtod_l(terminated.c_str(), nullptr, c_locale);
 }
 
-// The most values a tree is built of. Answers hold a handful; the cap keeps a hostile answer's
-// tree (some fifty bytes a value, against as few as two of text) to a few MiB.
-constexpr std::size_t max_tree_values = 100'000;
-
 // Builds the tree bottom up: finished values wait on a stack until their container closes and
 // takes them all at once, so no container grows (and copies its members) while being read.
 class TreeBuilder final : public update::JsonEvents {
 public:
+    explicit TreeBuilder(std::size_t max_values) : max_values_(max_values) {}
+
     ordered_json take() { return std::move(values_.back()); }
 
     bool null() override { return put(nullptr); }
@@ -104,11 +103,12 @@ private:
         open_.push_back({values_.size(), keys_.size()});
         return count();
     }
-    bool count() { return ++count_ <= max_tree_values; }
+    bool count() { return ++count_ <= max_values_; }
 
     std::vector<ordered_json> values_;
     std::vector<std::string> keys_;
     std::vector<Open> open_;
+    std::size_t max_values_;
     std::size_t count_ = 0;
 };
 
@@ -121,7 +121,7 @@ public:
     bool boolean(bool) override { return scalar(); }
     bool number(std::string_view) override { return scalar(); }
     bool string(std::string_view text) override {
-        if (depth_ == 1 && in_error_) message_ = std::string(text);
+        if (depth_ == 1 && in_error_) message_ = std::string(shown_part(text));
         return scalar();
     }
     bool key(std::string_view name) override {
@@ -231,8 +231,8 @@ private:
 
 }  // namespace
 
-std::optional<ordered_json> read_json(std::string_view text) {
-    TreeBuilder builder;
+std::optional<ordered_json> read_json(std::string_view text, std::size_t max_values) {
+    TreeBuilder builder(max_values);
     if (!update::read_json_events(text, builder)) return std::nullopt;
     return builder.take();
 }

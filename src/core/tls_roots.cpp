@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ namespace {
 // Reads the bundle as libcurl reads an in-memory one: every certificate of every PEM block.
 std::shared_ptr<const TlsRoots> parse(std::string_view pem) {
     auto roots = std::make_shared<TlsRoots>();
+    // OpenSSL takes the length as an int, and a negative one as a C string's: no bundle comes
+    // near that, and one that did would vouch for nothing.
+    if (pem.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return roots;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
     if (bio == nullptr) return roots;
     STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);

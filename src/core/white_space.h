@@ -1,14 +1,11 @@
-// Trimming typed and stored text by the Unicode White_Space property.
+// Trimming typed and stored text by the Unicode White_Space property: the update library's trim,
+// which reads the trusted keys too.
 #pragma once
 
-#include <string_view>
+#include "vorn_update/white_space.h"
 
 namespace vorn::launcher {
 
-bool is_white_space(char32_t c);
-
-// The text without White_Space characters at either end; text that is not UTF-8 is cut only
-// at its ASCII ends.
-std::string_view trim_white_space(std::string_view text);
+using update::trim_white_space;
 
 }  // namespace vorn::launcher

@@ -5,6 +5,7 @@
 #include "core/account_file.h"
 #include "core/api_client.h"
 #include "core/messages.h"
+#include "core/recovery_code.h"
 #include "core/white_space.h"
 #include "field/field.h"
 #include "launcher/screen_steps.h"
@@ -28,16 +29,6 @@ std::string_view request_path(AccountMode mode) {
             return "/api/account/recover";
     }
     return {};
-}
-
-// "recovery" when it is a non-empty string.
-std::optional<std::string> recovery_code_of(const Json& answer) {
-    if (!answer.is_object()) return std::nullopt;
-    auto it = answer.find("recovery");
-    if (it == answer.end() || !it->is_string()) return std::nullopt;
-    auto code = it->get<std::string>();
-    if (code.empty()) return std::nullopt;
-    return code;
 }
 
 const std::string& text_of(const kit::Entity<Field>& field, kit::App& app) {

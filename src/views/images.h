@@ -1,5 +1,6 @@
 // The three built-in pictures the views show: each is one shared image object for the life of
-// the program, so the UI decodes and uploads it once however often it is drawn.
+// the program, so that a window keeps one decoded copy of it at the size it shows it, however
+// often it is drawn.
 #pragma once
 
 #include <memory>

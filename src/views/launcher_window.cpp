@@ -92,6 +92,11 @@ kit::AnyElement render_frame(const Launcher& launcher, kit::Window& window, kit:
         });
 }
 
+void decode_first_frame_ahead(kit::App& app, kit::Size window_size) {
+    app.decode_ahead(backdrop_image(), window_size, kit::ObjectFit::Cover);
+    decode_splash_ahead(app);
+}
+
 kit::AnyElement render_launcher_window(Launcher& launcher, kit::Window& window,
                                        LauncherContext& cx) {
     kit::AnyElement content = screen_content(launcher, window, cx);

@@ -16,4 +16,9 @@ kit::AnyElement render_launcher_window(launcher::Launcher& launcher, kit::Window
 kit::AnyElement render_frame(const launcher::Launcher& launcher, kit::Window& window, kit::App& app,
                              kit::AnyElement content);
 
+// Starts decoding the pictures of the window's first frame (the splash in the frame of a window
+// of `window_size`: the backdrop and the wordmark) on threads of their own, so that the frame
+// need not wait the whole decoding out.
+void decode_first_frame_ahead(kit::App& app, kit::Size window_size);
+
 }  // namespace vorn::views

@@ -12,6 +12,8 @@ using LauncherContext = kit::Context<launcher::Launcher>;
 
 // Startup: the breathing wordmark over the sweeping bar.
 kit::AnyElement render_splash();
+// Starts decoding the splash's wordmark on a thread of its own (kit::App::decode_ahead).
+void decode_splash_ahead(kit::App& app);
 // Door: sign in, create an account, or set a new password.
 kit::AnyElement render_account_form(launcher::Launcher& launcher, kit::Window& window,
                                     LauncherContext& cx);

@@ -9,6 +9,15 @@
 #include "views/wordmark.h"
 
 namespace vorn::views {
+namespace {
+
+constexpr float wordmark_width = 282;
+
+}  // namespace
+
+void decode_splash_ahead(kit::App& app) {
+    decode_wordmark_ahead(app, wordmark_width);
+}
 
 kit::AnyElement render_splash() {
     using namespace theme::palette;
@@ -26,7 +35,7 @@ kit::AnyElement render_splash() {
         .items_center()
         .justify_center()
         .gap(kit::px(26))
-        .child(with_breathe(wordmark_image(282).relative()))
+        .child(with_breathe(wordmark_image(wordmark_width).relative()))
         .child(kit::div()
                    .relative()
                    .width(kit::px(180))

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace vorn::fuzz {
 
@@ -45,14 +46,14 @@ inline constexpr std::size_t heap_slack = 64 * 1024;
 // heap held at the peak of it, beyond what was held before, passes per_byte bytes for each of the
 // input's bytes plus the slack.
 template <class Read>
-auto within_heap(std::size_t input_size, std::size_t per_byte, Read&& read) {
+auto within_heap(std::size_t input_size, std::size_t per_byte, std::size_t slack, Read&& read) {
     using namespace heap_detail;
     if (!installed) std::abort();
     const std::int64_t before = live.load(std::memory_order_relaxed);
     peak.store(before, std::memory_order_relaxed);
     auto result = read();
     const auto held = static_cast<std::uint64_t>(peak.load(std::memory_order_relaxed) - before);
-    const std::uint64_t bound = std::uint64_t{per_byte} * input_size + heap_slack;
+    const std::uint64_t bound = std::uint64_t{per_byte} * input_size + slack;
     if (held > bound) {
         std::fprintf(stderr, "reading %zu bytes held %llu bytes of heap at once (bound %llu)\n",
                      input_size, static_cast<unsigned long long>(held),
@@ -60,6 +61,11 @@ auto within_heap(std::size_t input_size, std::size_t per_byte, Read&& read) {
         std::abort();
     }
     return result;
+}
+
+template <class Read>
+auto within_heap(std::size_t input_size, std::size_t per_byte, Read&& read) {
+    return within_heap(input_size, per_byte, heap_slack, std::forward<Read>(read));
 }
 
 }  // namespace vorn::fuzz

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "heap_bound.h"
 #include "vorn_update/signed.h"
 
 namespace {
@@ -78,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto key = parse_trusted_key(envelope.key)) trusted.push_back(*key);
     }
 
-    const auto verified = verify_signed_manifest(envelope, trusted, expected);
+    // The signed message is a copy of the body, and the body is read as a manifest (its own
+    // bound is 16 a byte).
+    const auto verified = vorn::fuzz::within_heap(
+        size, 20, [&] { return verify_signed_manifest(envelope, trusted, expected); });
     if (verified) {
         // What passes is exactly the body read, for the target asked, and within the rules.
         const auto read = parse_manifest(envelope.body);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -59,7 +60,7 @@ private:
 
 Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
     if (!path.has_parent_path()) stop("a file is in a folder");
-    if (auto made = files::create_folders(path.parent_path()); !made) return fail(made.error());
+    if (auto made = create_folders(path.parent_path()); !made) return fail(made.error());
     return {};
 }
 
@@ -100,17 +101,22 @@ Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const F
 // an apply cut short during its moves, which its next installed-state file names.
 class EarlierPaths {
 public:
-    void add(const std::vector<File>& files) {
-        PathTree& paths = trees_.emplace_back();
-        for (const File& file : files) (void)paths.add(file.path);
+    void add(std::vector<File> files) {
+        for (File& file : files) file.chunks = {};  // only the paths are asked about
+        releases_.emplace_back(std::move(files));
     }
     bool is(std::string_view path, PathTree::Kind kind) const {
-        return std::any_of(trees_.begin(), trees_.end(),
-                           [&](const PathTree& paths) { return paths.find(path) == kind; });
+        return std::any_of(releases_.begin(), releases_.end(),
+                           [&](const Release& release) { return release.paths.find(path) == kind; });
     }
 
 private:
-    std::vector<PathTree> trees_;
+    struct Release {
+        explicit Release(std::vector<File> kept) : files(std::move(kept)), paths(files) {}
+        std::vector<File> files;
+        PathTree paths;  // views of files' paths
+    };
+    std::deque<Release> releases_;  // never moves a release, so the views stay valid
 };
 
 // Puts the staged file at its place in the install folder. What an earlier release left where
@@ -160,12 +166,6 @@ Result<void, ApplyError> remove_dropped(files::InstallFolder& install, std::stri
     return {};
 }
 
-PathTree paths_of(const std::vector<File>& files) {
-    PathTree paths;
-    for (const File& file : files) (void)paths.add(file.path);
-    return paths;
-}
-
 }  // namespace
 
 Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
@@ -173,7 +173,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
                                        const FetchChunk& fetch) {
     // One apply at a time on a folder, in this process or another: the second waits here.
     const auto lock_path = sibling_path(folder, "lock");
-    if (auto made = files::create_folders(lock_path.parent_path()); !made) {
+    if (auto made = create_folders(lock_path.parent_path()); !made) {
         return fail(made.error());
     }
     auto lock = files::lock_file(lock_path);
@@ -183,7 +183,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     const auto next_state = sibling_path(folder, "json.next");
     EarlierPaths earlier;
     if (installed) earlier.add(installed->files);
-    if (const auto unfinished = read_state_file(next_state)) earlier.add(unfinished->files);
+    if (auto unfinished = read_state_file(next_state)) earlier.add(std::move(unfinished->files));
     if (installed) installed = keep_present_files(folder, std::move(*installed));
 
     const Plan plan = plan_install(installed, manifest.files, repair);
@@ -234,7 +234,9 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
 
     // The next installed state is written before the first move, not after the last: should the
     // moves be cut short, it names what they had begun to put in place.
-    if (auto written = write_new_file(next_state, write_manifest_json(manifest), 0666); !written) {
+    if (auto written =
+            write_new_file(next_state, write_manifest_json(manifest), files::state_file_mode);
+        !written) {
         return fail(written.error());
     }
     files::InstallFolder install(folder);
@@ -242,7 +244,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         auto moved = move_into_place(install, staging / path, path, earlier);
         if (!moved) return moved;
     }
-    const PathTree wanted = paths_of(manifest.files);
+    const PathTree wanted(manifest.files);
     for (const std::string& path : plan.remove) {
         if (auto removed = remove_dropped(install, path, wanted); !removed) return removed;
     }

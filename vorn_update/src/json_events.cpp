@@ -1,8 +1,12 @@
 // The strict JSON tokenizer: a loop over the text with the open containers in a fixed-size stack.
 #include "vorn_update/json_events.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <bitset>
 #include <charconv>
+#include <cstdint>
 
 namespace vorn::update {
 namespace {
@@ -19,45 +23,19 @@ int hex_value(char c) {
 }
 
 // The length of the well-formed UTF-8 sequence (RFC 3629) at the start of bytes, 0 when there is
-// none: no overlong forms, no surrogates, nothing above U+10FFFF.
+// none: ICU refuses overlong forms, surrogates and anything above U+10FFFF.
 std::size_t utf8_length(std::string_view bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto follows = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return i < bytes.size() && byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
-    }
-    return 0;
+    std::size_t length = 0;
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(bytes.data()), length, bytes.size(), c);
+    return c < 0 ? 0 : length;
 }
 
-void append_utf8(std::string& out, char32_t code) {
-    const auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | (code >> 6));
-        put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | (code >> 12));
-        put(0x80 | ((code >> 6) & 0x3F));
-        put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | (code >> 18));
-        put(0x80 | ((code >> 12) & 0x3F));
-        put(0x80 | ((code >> 6) & 0x3F));
-        put(0x80 | (code & 0x3F));
-    }
+void append_utf8(std::string& out, UChar32 code) {
+    std::uint8_t bytes[U8_MAX_LENGTH];
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, code);
+    out.append(reinterpret_cast<const char*>(bytes), length);
 }
 
 class Tokenizer {
@@ -245,15 +223,15 @@ private:
         }
         int unit = hex4();
         if (unit < 0) return false;
-        char32_t code = static_cast<char32_t>(unit);
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return refuse("lone low surrogate in a string");
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+        UChar32 code = unit;
+        if (U16_IS_TRAIL(unit)) return refuse("lone low surrogate in a string");
+        if (U16_IS_LEAD(unit)) {
             if (text_.substr(at_, 2) != "\\u") return refuse("lone high surrogate in a string");
             at_ += 2;
             const int low = hex4();
             if (low < 0) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return refuse("lone high surrogate in a string");
-            code = 0x10000 + ((code - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+            if (!U16_IS_TRAIL(low)) return refuse("lone high surrogate in a string");
+            code = U16_GET_SUPPLEMENTARY(unit, low);
         }
         append_utf8(scratch_, code);
         return true;

@@ -1,43 +1,38 @@
-// A manifest's paths as a tree of components: which paths are files and which are folders,
-// placed and looked up in time linear in each path's length however deep it is.
+// A manifest's paths, sorted so that the paths inside a folder follow it: which paths are files
+// and which are folders, and which path first clashes with an earlier one. It keeps one view per
+// path and no node per folder, so its memory grows with the number of files, not their depth.
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "vorn_update/manifest.h"
 
 namespace vorn::update {
 
 class PathTree {
 public:
-    enum class Added { New, Duplicate, FileAndFolder };
     enum class Kind { None, File, Folder };
 
-    // Adds a file's path (components separated by "/", none empty). FileAndFolder when it is
-    // the folder of a file added before, or a file added before is one of its folders.
-    Added add(std::string_view path);
+    // Views of the files' paths: the files must outlive the tree and keep their paths.
+    explicit PathTree(const std::vector<File>& files);
 
-    // What path is: a file added, a folder of one, or neither.
+    // What path is: a file's path, a folder of one, or neither.
     Kind find(std::string_view path) const;
 
 private:
-    struct Node {
-        bool file = false;
-        bool folder = false;
-    };
-    struct Key {
-        std::size_t parent;
-        std::string name;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
-
-    std::unordered_map<Key, std::size_t, KeyHash> children_;
-    std::vector<Node> nodes_{Node{}};  // the first is the install folder
+    std::vector<std::string_view> sorted_;
 };
+
+// The first file, in list order, whose path repeats an earlier file's, or is a file where an
+// earlier file has a folder, or a folder where an earlier file is.
+struct PathClash {
+    enum class Kind { Duplicate, FileAndFolder };
+    std::size_t index;
+    Kind kind;
+};
+std::optional<PathClash> first_path_clash(const std::vector<File>& files);
 
 }  // namespace vorn::update

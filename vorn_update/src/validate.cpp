@@ -33,16 +33,15 @@ bool sizes_add_up(const File& file) {
 }  // namespace
 
 Result<void, ManifestError> validate_manifest(const Manifest& manifest) {
-    PathTree paths;
-    for (const File& file : manifest.files) {
+    const std::optional<PathClash> clash = first_path_clash(manifest.files);
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        const File& file = manifest.files[i];
         if (!safe_path(file.path)) return fail(manifest_error::UnsafePath{file.path});
-        switch (paths.add(file.path)) {
-            case PathTree::Added::New:
-                break;
-            case PathTree::Added::Duplicate:
+        if (clash && clash->index == i) {
+            if (clash->kind == PathClash::Kind::Duplicate)
                 return fail(manifest_error::DuplicatePath{file.path});
-            case PathTree::Added::FileAndFolder:
-                return fail(manifest_error::UnsafePath{file.path});
+            // A path that is both a file and another file's folder could never be installed.
+            return fail(manifest_error::UnsafePath{file.path});
         }
         if (!sizes_add_up(file)) return fail(manifest_error::SizeMismatch{file.path});
     }

@@ -1,6 +1,8 @@
 // The content rules of a manifest.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "vorn_update/signed.h"
 
 namespace vorn::update {
@@ -98,6 +100,16 @@ TEST(Validate, RulesAndTheirOrder) {
          with({file("a", 0, {}), file("ab/c", 0, {}), file("a.b", 0, {}), file("b/a", 0, {}),
                file("c/a/b", 0, {})}),
          std::nullopt},
+        {"names sorting between a file and its folder's contents",
+         with({file("a/b", 0, {}), file("a!", 0, {}), file("a.b", 0, {}), file("a", 0, {})}),
+         UnsafePath{"a"}},
+        {"a clash found at the later file of the two",
+         with({file("x/y/z", 0, {}), file("q", 0, {}), file("x", 0, {})}), UnsafePath{"x"}},
+        {"a repeat before a file and folder",
+         with({file("a/b", 0, {}), file("a/b", 0, {}), file("a", 0, {})}), DuplicatePath{"a/b"}},
+        {"a file and folder before a repeat",
+         with({file("a", 0, {}), file("b", 0, {}), file("a/c", 0, {}), file("b", 0, {})}),
+         UnsafePath{"a/c"}},
         {"deep paths placed in linear time",
          with({file(deep_path, 0, {}), file(deep_path + "/x", 0, {})}),
          UnsafePath{deep_path + "/x"}},
@@ -110,6 +122,40 @@ TEST(Validate, RulesAndTheirOrder) {
             ASSERT_FALSE(result) << c.name;
             EXPECT_EQ(result.error(), *c.error) << c.name;
         }
+    }
+}
+
+// Every small set of paths over a few look-alike names gets the verdict of comparing each path
+// with every earlier one.
+TEST(Validate, PathClashesAgreeWithPairwiseComparison) {
+    const std::vector<std::string> names = {"a", "b", "a!", "a.b"};
+    std::mt19937 random(29);
+    const auto random_path = [&] {
+        std::string path = names[random() % names.size()];
+        for (auto depth = random() % 3; depth > 0; --depth) path += "/" + names[random() % names.size()];
+        return path;
+    };
+    const auto lies_inside = [](const std::string& folder, const std::string& path) {
+        return path.size() > folder.size() && path.starts_with(folder + "/");
+    };
+    for (int round = 0; round < 20'000; ++round) {
+        std::vector<File> files;
+        for (auto count = 1 + random() % 7; count > 0; --count) files.push_back(file(random_path(), 0, {}));
+        std::optional<ManifestError> expected;
+        for (std::size_t i = 0; i < files.size() && !expected; ++i) {
+            for (std::size_t j = 0; j < i && !expected; ++j) {
+                const std::string& path = files[i].path;
+                const std::string& earlier = files[j].path;
+                if (path == earlier) expected = DuplicatePath{path};
+                else if (lies_inside(path, earlier) || lies_inside(earlier, path))
+                    expected = UnsafePath{path};
+            }
+        }
+        const auto result = validate_manifest(with(files, "z"));
+        ASSERT_FALSE(result);
+        std::string listing;
+        for (const File& f : files) listing += " " + f.path;
+        EXPECT_EQ(result.error(), expected.value_or(RunMissing{"z"})) << listing;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kit/entity.h"
 #include "kit/executor.h"
 #include "kit/focus.h"
+#include "kit/image.h"
 #include "kit/keymap.h"
 #include "kit/result.h"
 #include "kit/subscription.h"
@@ -29,6 +30,7 @@ class QGuiApplication;
 namespace kit {
 
 class AnyView;
+class DecodedAhead;
 class TextSystem;
 class Window;
 struct WindowOptions;
@@ -71,6 +73,16 @@ public:
     // Registers fonts from memory in one call, all or none. The bytes are used in place and
     // must outlive the app (built-in data).
     Result<void> register_fonts(std::span<const std::span<const std::uint8_t>> fonts);
+
+    // Images decoded ahead (decoded_ahead.cpp). Starts decoding `image` as a window on the
+    // primary display draws it in a box of `box` logical pixels, on a thread of its own, so
+    // that the frame that first draws it so takes the result (waiting for it if need be)
+    // instead of decoding it then. Main thread only.
+    void decode_ahead(std::shared_ptr<const Image> image, Size box, ObjectFit fit);
+    // That result for exactly `source` at `size`, once; any other one for `image` is dropped.
+    std::optional<QImage> take_decoded_ahead(const Image& image, QRect source, QSize size);
+    // How many results were taken so: what started ahead and was drawn.
+    int decoded_ahead_taken() const { return decoded_ahead_taken_; }
 
     // Actions and keys (action.cpp). Bindings added later win over earlier ones of equal rank.
     void bind_keys(std::vector<KeyBinding> bindings) { keymap_.add(std::move(bindings)); }
@@ -128,6 +140,8 @@ private:
     std::shared_ptr<ForegroundExecutor::Dispatcher> dispatcher_;
     ForegroundExecutor foreground_;
     std::unique_ptr<BackgroundExecutor> background_;
+    std::unique_ptr<DecodedAhead> decoded_ahead_;
+    int decoded_ahead_taken_ = 0;
     std::function<Instant()> clock_;
     std::vector<std::unique_ptr<Window>> windows_;
     ObserverList<App&> window_closed_;

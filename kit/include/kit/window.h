@@ -20,6 +20,7 @@
 #include "kit/entity.h"
 #include "kit/focus.h"
 #include "kit/geometry.h"
+#include "kit/image.h"
 #include "kit/input.h"
 #include "kit/input_handler.h"
 #include "kit/keystroke.h"
@@ -75,8 +76,6 @@ struct WindowControls {
     bool minimize = true;
     bool window_menu = false;
 };
-
-enum class ObjectFit : unsigned char { Contain, Cover, Fill };
 
 class Window {
 public:

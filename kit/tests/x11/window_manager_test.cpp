@@ -63,9 +63,9 @@ void set_supported(const std::vector<const char*>& names) {
 }
 
 TEST(RealXWindowManager, OfferIsKeptUntilTheWindowManagerChangesIt) {
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
     XSession x;
     const std::string why = x.start();
-    if (!x.xvfb_started()) GTEST_SKIP() << why << "; the real X server test did not run";
     ASSERT_TRUE(why.empty()) << why;
     // A window manager that does not offer the window menu.
     set_supported({"_NET_WM_NAME", "_NET_ACTIVE_WINDOW"});
@@ -76,14 +76,14 @@ TEST(RealXWindowManager, OfferIsKeptUntilTheWindowManagerChangesIt) {
     close(out[1]);
     ASSERT_GT(probe, 0);
     Lines lines(out[0]);
-    EXPECT_TRUE(eventually([&] { return lines.saw("menu 0"); }, 15s)) << lines.text();
-    EXPECT_TRUE(eventually([&] { return lines.saw("requests 0"); }, 15s))
+    EXPECT_TRUE(eventually([&] { return lines.saw("menu 0"); })) << lines.text();
+    EXPECT_TRUE(eventually([&] { return lines.saw("requests 0"); }))
         << "asking for the window controls talks to the X server: " << lines.text();
 
     set_supported({"_NET_WM_NAME", "_GTK_SHOW_WINDOW_MENU", "_NET_ACTIVE_WINDOW"});
-    EXPECT_TRUE(eventually([&] { return lines.saw("menu 1"); }, 10s)) << lines.text();
+    EXPECT_TRUE(eventually([&] { return lines.saw("menu 1"); })) << lines.text();
     set_supported({"_NET_WM_NAME"});
-    EXPECT_TRUE(eventually([&] { return lines.saw("menu 0"); }, 10s)) << lines.text();
+    EXPECT_TRUE(eventually([&] { return lines.saw("menu 0"); })) << lines.text();
     stop(probe);
 }
 

@@ -32,17 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view position = text;
     std::vector<vorn::update::TrustedKey> keys;
-    vorn::fuzz::within_heap(size, 2, [&] {
-        for (std::size_t calls = 1;; ++calls) {
-            if (calls > lines + 1) std::abort();
-            const std::size_t left = position.size();
-            const auto key = next_trusted_key(position);
-            if (!key) break;
-            if (position.size() >= left) std::abort();
-            keys.push_back(*key);
-        }
-        return keys.size();
-    });
+    for (std::size_t calls = 1;; ++calls) {
+        if (calls > lines + 1) std::abort();
+        const std::size_t left = position.size();
+        // Each call on its own: the keys kept here are the harness's, not the reader's.
+        const auto key =
+            vorn::fuzz::within_heap(size, 2, [&] { return next_trusted_key(position); });
+        if (!key) break;
+        if (position.size() >= left) std::abort();
+        keys.push_back(*key);
+    }
     if (!position.empty()) std::abort();
 
     for (const auto& key : keys) {

@@ -1,6 +1,5 @@
 // What each keyboard action does to the field: caret steps by grapheme, selection, deletion and
 // the clipboard.
-#include <algorithm>
 #include <string>
 
 #include "field/actions.h"
@@ -38,66 +37,66 @@ void handle_field_actions(kit::Div& root, kit::Context<Field>& cx) {
 }
 
 void Field::backspace(kit::Context<Field>& cx) {
-    if (selected_range.empty()) select_to(previous_grapheme_boundary(caret_offset()), cx);
-    replace_text(std::nullopt, "", cx);
+    TextModel::backspace();
+    edited(cx);
 }
 
 void Field::delete_next(kit::Context<Field>& cx) {
-    if (selected_range.empty()) select_to(next_grapheme_boundary(caret_offset()), cx);
-    replace_text(std::nullopt, "", cx);
+    TextModel::delete_next();
+    edited(cx);
 }
 
 void Field::left(kit::Context<Field>& cx) {
-    move_to(
-        selected_range.empty() ? previous_grapheme_boundary(caret_offset()) : selected_range.start,
-        cx);
+    TextModel::left();
+    moved(cx);
 }
 
 void Field::right(kit::Context<Field>& cx) {
-    move_to(selected_range.empty() ? next_grapheme_boundary(caret_offset()) : selected_range.end,
-            cx);
+    TextModel::right();
+    moved(cx);
 }
 
 void Field::select_left(kit::Context<Field>& cx) {
-    select_to(previous_grapheme_boundary(caret_offset()), cx);
+    TextModel::select_left();
+    cx.notify();
 }
 
 void Field::select_right(kit::Context<Field>& cx) {
-    select_to(next_grapheme_boundary(caret_offset()), cx);
+    TextModel::select_right();
+    cx.notify();
 }
 
 void Field::home(kit::Context<Field>& cx) {
-    move_to(0, cx);
+    TextModel::home();
+    moved(cx);
 }
 
 void Field::end(kit::Context<Field>& cx) {
-    move_to(content->size(), cx);
+    TextModel::end();
+    moved(cx);
 }
 
 void Field::select_all(kit::Context<Field>& cx) {
-    move_to(0, cx);
-    select_to(content->size(), cx);
+    TextModel::select_all();
+    moved(cx);
 }
 
 void Field::paste(kit::Context<Field>& cx) {
     const std::optional<kit::ClipboardItem> item = cx.app().read_from_clipboard();
     std::optional<std::string> text = item ? item->text() : std::nullopt;
-    if (!text || text->size() > kMaxPasteBytes) return;
-    std::replace(text->begin(), text->end(), '\n', ' ');
-    replace_text(std::nullopt, *text, cx);
+    if (text && TextModel::paste(std::move(*text))) edited(cx);
 }
 
 void Field::copy(kit::Context<Field>& cx) const {
     if (masked || selected_range.empty()) return;
-    const std::string_view all = *content;
-    cx.app().write_to_clipboard(kit::ClipboardItem::from_text(
-        std::string(all.substr(selected_range.start, selected_range.end - selected_range.start))));
+    cx.app().write_to_clipboard(kit::ClipboardItem::from_text(std::string(selected_text())));
 }
 
 void Field::cut(kit::Context<Field>& cx) {
     if (masked || selected_range.empty()) return;
     copy(cx);
-    replace_text(std::nullopt, "", cx);
+    TextModel::replace_text(std::nullopt, "");
+    edited(cx);
 }
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 
 #include "field/display.h"
 #include "field/field.h"
+#include "field/utf8.h"
 
 namespace vorn {
 
@@ -13,11 +14,7 @@ std::size_t Field::index_for_mouse_position(kit::Point point) const {
     const std::size_t index = closest_index_for_x(*last_layout, point.x - last_bounds->left());
     // The layout is the last paint's; the content may have changed since. Stay on a character.
     const std::string_view text = *content;
-    std::size_t offset = std::min(content_offset(text, index, masked), text.size());
-    while (offset > 0 && offset < text.size() &&
-           (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
-        --offset;
-    return offset;
+    return character_start(text, std::min(content_offset(text, index, masked), text.size()));
 }
 
 void Field::mouse_pressed(const kit::MouseDownEvent& event, kit::Window& window,

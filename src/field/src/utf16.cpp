@@ -1,44 +1,34 @@
-// Byte and UTF-16 positions, walking the text one character at a time.
+// Byte and UTF-16 positions, walking the text one character at a time as ICU decodes it. An
+// ill-formed sequence counts as the one U+FFFD that stands for it.
 #include "field/utf16.h"
 
-#include <algorithm>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 
 namespace vorn {
 namespace {
 
-struct CharSize {
-    std::size_t bytes;
-    std::size_t units;
-};
-
-// The character starting at byte i, sized from its lead byte. A stray continuation byte counts
-// as a character of its own, and a sequence cut short by the end stops there.
-CharSize char_at(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t bytes = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    // Only characters above U+FFFF take four bytes, and only they need a surrogate pair.
-    return {std::min(bytes, text.size() - i), bytes == 4 ? 2u : 1u};
+// The UTF-16 length of the character at byte i, which i then passes.
+std::size_t step(std::string_view text, std::size_t& i) {
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(reinterpret_cast<const std::uint8_t*>(text.data()), i, text.size(), c);
+    return U16_LENGTH(c);
 }
 
 }  // namespace
 
 std::size_t utf16_offset(std::string_view text, std::size_t offset) {
     std::size_t units = 0;
-    for (std::size_t i = 0; i < offset && i < text.size();) {
-        const CharSize c = char_at(text, i);
-        i += c.bytes;
-        units += c.units;
-    }
+    for (std::size_t i = 0; i < offset && i < text.size();) units += step(text, i);
     return units;
 }
 
 std::size_t byte_offset(std::string_view text, std::size_t utf16_offset) {
     std::size_t bytes = 0;
-    for (std::size_t units = 0; units < utf16_offset && bytes < text.size();) {
-        const CharSize c = char_at(text, bytes);
-        bytes += c.bytes;
-        units += c.units;
-    }
+    for (std::size_t units = 0; units < utf16_offset && bytes < text.size();)
+        units += step(text, bytes);
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 // composition answers, reading text, composing, and positions on the last drawn line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "field_fixture.h"
@@ -75,6 +76,48 @@ TEST_F(FieldTest, ComposingReplacesTheCompositionAndPlacesTheCaret) {
     EXPECT_EQ(*get().content, "E" + e_acute);
     EXPECT_EQ(get().marked_range, (ByteRange{0, 1}));
     EXPECT_EQ(notifications, 5);
+}
+
+// What the platform hands over is outside input: text that is not UTF-8 is mended (each
+// ill-formed sequence a U+FFFD), and a range given end first stands for the same text as the
+// range the right way round; the content stays UTF-8 and the ranges in order.
+TEST_F(FieldTest, OutsideTextAndReversedRangesKeepTheContentWhole) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::function<void(Field&, kit::Context<Field>&)> edit;
+        std::string content;
+        ByteRange selection;
+        std::optional<ByteRange> composition;
+    };
+    const Case cases[] = {
+        {"an overlong space typed",
+         [](Field& f, kit::Context<Field>& cx) { f.replace_text({}, "\xC0\xA0", cx); },
+         "ab" + replacement + replacement + "cd", {8, 8}, {}},
+        {"a surrogate and a cut character composed",
+         [](Field& f, kit::Context<Field>& cx) { f.compose_text({}, "\xED\xA0\x80x\xF0\x9F", {}, cx); },
+         "ab" + replacement + replacement + replacement + "x" + replacement + "cd", {15, 15},
+         ByteRange{2, 15}},
+        {"a reversed range replaced",
+         [](Field& f, kit::Context<Field>& cx) { f.replace_text(Utf16Range{3, 1}, "X", cx); },
+         "aXd", {2, 2}, {}},
+        {"a reversed selection in a composition",
+         [](Field& f, kit::Context<Field>& cx) { f.compose_text({}, "xyz", Utf16Range{2, 0}, cx); },
+         "abxyzcd", {2, 4}, ByteRange{2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_state("abcd", {2, 2});
+        edit(c.edit);
+        EXPECT_EQ(*get().content, c.content);
+        EXPECT_EQ(get().selected_range, c.selection);
+        EXPECT_EQ(get().marked_range, c.composition);
+    }
+
+    set_state("abcd", {0, 0});
+    std::optional<Utf16Range> adjusted;
+    EXPECT_EQ(get().text_in_utf16_range({3, 1}, adjusted), "bc");
+    EXPECT_EQ(adjusted, (Utf16Range{1, 3}));
 }
 
 TEST_F(FieldTest, EndingACompositionKeepsTextAndCaretWithoutARedraw) {

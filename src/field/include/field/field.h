@@ -1,16 +1,15 @@
-// The single-line text input's model: its text, selection, input-method composition, masking,
-// error mark and caret blink, and the edits every action and text input goes through.
+// The single-line text input: its text model (text_model.h) with what the window adds to it:
+// input-method composition bounds, masking, error mark, caret blink, focus, and the drawn line.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "field/text_range.h"
+#include "field/text_model.h"
 #include "kit/context.h"
 #include "kit/element.h"
 #include "kit/executor.h"
@@ -22,49 +21,29 @@
 
 namespace vorn {
 
-// Immutable once built; every edit makes a new one, so readers may keep the old one.
-using SharedString = std::shared_ptr<const std::string>;
-
 // How long the caret stays in each phase of its blink.
 inline constexpr std::chrono::milliseconds kCursorBlinkInterval{530};
 
-// The most clipboard text a paste takes: a longer text is outside input that no username,
-// password or recovery code needs, and its line is shaped again on every frame (in time that
-// grows faster than its length: 4 KiB takes tens of milliseconds).
-inline constexpr std::size_t kMaxPasteBytes = 1024;
-
-struct Field {
-    // Offsets in selected_range and marked_range are bytes of content, on character boundaries.
-    SharedString content;
+// The text model's edits, each with the redraw, error mark and blink the field's rules give it.
+// Offsets in selected_range and marked_range are bytes of content, on character boundaries.
+struct Field : TextModel {
     SharedString placeholder;
-    // The input method's composition: never empty, and gone after any replacement or clear.
-    std::optional<ByteRange> marked_range{};
     std::optional<kit::ShapedLine> last_layout{};
     kit::FocusHandle focus_handle;
     std::optional<kit::Task> blink_task{};
-    ByteRange selected_range{};
     std::uint64_t focus_epoch = 0;
     std::optional<kit::Bounds> last_bounds{};
     bool masked = false;
     bool masked_initially = false;
     bool has_error = false;
-    // The caret is the start of selected_range rather than its end.
-    bool selection_reversed = false;
     bool is_selecting = false;
     bool was_focused = false;
     bool cursor_visible = true;
 
+    Field(std::string_view placeholder, bool masked, kit::FocusHandle focus);
+
     // Nothing is drawn or started until the view first renders it.
     static Field make(std::string_view placeholder, bool masked, kit::Context<Field>& cx);
-
-    std::size_t caret_offset() const {
-        return selection_reversed ? selected_range.start : selected_range.end;
-    }
-
-    std::size_t next_grapheme_boundary(std::size_t offset) const;
-    std::size_t previous_grapheme_boundary(std::size_t offset) const;
-    Utf16Range to_utf16_range(ByteRange range) const;
-    ByteRange to_byte_range(Utf16Range range) const;
 
     // Places the caret, dropping any selection, and restarts the blink.
     void move_to(std::size_t offset, kit::Context<Field>& cx);
@@ -74,10 +53,6 @@ struct Field {
     // after it and the error mark is cleared.
     void replace_text(std::optional<Utf16Range> range, std::string_view text,
                       kit::Context<Field>& cx);
-    // Puts `text` in place of `range`, else the composition, else the selection, clears the
-    // error mark and restarts the blink; returns the byte range replaced. Every edit starts here.
-    ByteRange splice(std::optional<Utf16Range> range, std::string_view text,
-                     kit::Context<Field>& cx);
     // Shows the caret; while focused, the next blink comes one full interval from now.
     void restart_cursor_blink(kit::Context<Field>& cx);
 
@@ -95,7 +70,7 @@ struct Field {
     void home(kit::Context<Field>& cx);
     void end(kit::Context<Field>& cx);
     void select_all(kit::Context<Field>& cx);
-    // Line feeds become spaces: the input holds one line.
+    // At most kMaxPasteBytes of clipboard text; line feeds become spaces.
     void paste(kit::Context<Field>& cx);
     // Copy and Cut never let a masked text out.
     void copy(kit::Context<Field>& cx) const;
@@ -115,19 +90,20 @@ struct Field {
     void end_mouse_selection() { is_selecting = false; }
     void toggle_reveal(kit::Context<Field>& cx);
 
-    // The platform's text input, in UTF-16 code units (input_bridge.cpp).
-    kit::Utf16Selection selection_utf16() const;
-    std::optional<Utf16Range> composition_utf16() const;
-    // The real text, even while masked; `adjusted` receives the range clamped to the content.
-    std::string text_in_utf16_range(Utf16Range range, std::optional<Utf16Range>& adjusted) const;
-    // Inserts `text` as the new composition; `selected` counts within it.
+    // The platform's text input (input_bridge.cpp; the reads and end_composition, which
+    // redraws nothing, are the text model's). Inserts `text` as the new composition; `selected`
+    // counts within it.
     void compose_text(std::optional<Utf16Range> range, std::string_view text,
                       std::optional<Utf16Range> selected, kit::Context<Field>& cx);
-    // The composition becomes ordinary text; nothing is redrawn.
-    void end_composition() { marked_range.reset(); }
     // Where the range was drawn by the last paint, within the text element's rectangle.
     std::optional<kit::Bounds> bounds_of_utf16_range(Utf16Range range, kit::Bounds element) const;
     std::optional<std::size_t> utf16_index_at_point(kit::Point point) const;
+
+private:
+    // After every change of the text: the error mark goes, the blink restarts, a redraw.
+    void edited(kit::Context<Field>& cx);
+    // After every caret placement: the blink restarts, a redraw.
+    void moved(kit::Context<Field>& cx);
 };
 
 }  // namespace vorn

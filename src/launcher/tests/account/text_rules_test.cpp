@@ -19,6 +19,12 @@ TEST(WhiteSpace, TrimsEveryWhiteSpaceCharacterAtBothEndsOnly) {
         {"", ""},
         {"mira\xC2", "mira\xC2"},  // a cut character is kept as it is
         {"\xFF mira ", "\xFF mira"},
+        // Overlong forms of white space are not UTF-8, so they are not white space either.
+        {"\xC0\xA0mira\xC0\xA0", "\xC0\xA0mira\xC0\xA0"},
+        {"\xE0\x80\xA0mira\xE0\x80\xA0", "\xE0\x80\xA0mira\xE0\x80\xA0"},
+        {"\xF0\x80\x80\xA0mira", "\xF0\x80\x80\xA0mira"},
+        {"mira\xE0\x82\x85", "mira\xE0\x82\x85"},  // U+0085 in three bytes
+        {" \xC0\xA0 mira \xE0\x80\xA0 ", "\xC0\xA0 mira \xE0\x80\xA0"},
     };
     for (auto [text, trimmed] : cases) EXPECT_EQ(trim_white_space(text), trimmed) << text;
 }
