@@ -94,6 +94,7 @@ void Window::Impl::draw_to_backing_store() {
     }
     backing->endPaint();
     backing->flush(rect);
+    owner->release_held_input();
 }
 
 Window::Window(App& app, WindowId id, const WindowOptions& options)
@@ -170,6 +171,7 @@ QImage Window::render_to_image(float scale) {
         QPainter p(&image);
         draw_frame(p, size);
     }
+    release_held_input();
     return image;
 }
 
