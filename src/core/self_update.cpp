@@ -209,6 +209,8 @@ bool self_update(const Host& host) {
         if (!replace_by_copy(fresh, *running)) return false;
         program = *running;
     }
+    // Quit meanwhile: the new copy is in place for the next start, and nothing starts now.
+    if (config.stop.stop_requested()) return false;
     return start_program(program);
 }
 
