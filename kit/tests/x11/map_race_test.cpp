@@ -3,6 +3,7 @@
 // after round, and the probe's window must show every time. A starting openbox can drop the
 // request to map the window; the kit then asks again.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@ struct Xvfb {
     Xvfb() {
         int line[2];
         if (pipe2(line, O_CLOEXEC) != 0) return;
-        pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, line[1]);
+        // -noreset: a client that comes and goes first (xdotool) would otherwise reset the server
+        // under the probe's connection.
+        pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                    line[1]);
         close(line[1]);
         // Until the display's number is written, or Xvfb has ended without writing it.
         char c;
@@ -33,6 +37,15 @@ struct Xvfb {
     }
     ~Xvfb() { stop(pid); }
 };
+
+// What a failure needs explained: is the probe alive, does its window exist, mapped or not, and
+// did a window manager take it.
+std::string where_is_the_window(pid_t probe) {
+    if (waitpid(probe, nullptr, WNOHANG) == probe) return "the probe has ended";
+    const std::string id = trim(run({"xdotool", "search", "--name", "^kit-probe$"}).out);
+    if (id.empty()) return "the probe runs, without its window";
+    return trim(run({"sh", "-c", "xwininfo -id \"$0\" | grep 'Map State'; xprop -id \"$0\" WM_STATE", id}).out);
+}
 
 TEST(X11MapRace, AWindowShownWhileTheWindowManagerStartsIsShown) {
     if (run({"sh", "-c", "command -v Xvfb && command -v openbox"}).status != 0)
@@ -47,9 +60,10 @@ TEST(X11MapRace, AWindowShownWhileTheWindowManagerStartsIsShown) {
         const pid_t wm = spawn({"openbox", "--sm-disable"});
         const pid_t probe = spawn({KIT_X11_PROBE});
         const bool shown = eventually([] { return !find_window("^kit-probe$").empty(); }, 60s);
+        const std::string state = shown ? "" : where_is_the_window(probe);
         stop(probe);
         stop(wm);
-        ASSERT_TRUE(shown) << "the window stayed unmapped";
+        ASSERT_TRUE(shown) << "the window did not show: " << state;
     }
 }
 
