@@ -77,8 +77,9 @@ TEST(Exit, SigningOutAndQuittingAtOnceEndsCleanlyEveryTime) {
         int runs;
     };
     const Case cases[] = {
-        // The request starts while the process ends.
-        {"a server that answers", {}, 16},
+        // The request starts as the process ends: a job left running met OpenSSL torn down in
+        // about one run in thirty.
+        {"a server that answers", {}, 48},
         // The request is under way when the process ends, and would be for ten minutes more.
         {"a server that holds the sign-out", {R"({"path": "/api/account/sign-out", "delayMs": 600000})"}, 4},
     };
