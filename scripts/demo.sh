@@ -1,47 +1,93 @@
 #!/usr/bin/env bash
 # The demo from a fresh machine: installs what is needed, builds the launcher's development
 # flavour, publishes a demo release of a stand-in game, starts the local dev server and opens
-# the launcher on this desktop. With no display it runs the same under Xvfb, drives nothing,
-# saves screenshots of the first screens and ends. Ctrl-C stops everything it started.
+# the launcher on this desktop. With no display it does the main job by itself under Xvfb:
+# signs in as the demo account, installs the game, plays it, checks that the game ran where it
+# should with the device token, and ends with a verdict and the pictures of each step.
+# Ctrl-C stops everything it started.
 # Usage: scripts/demo.sh    (as root, or with sudo at hand for the packages)
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
-
-if [ "$(id -u)" -eq 0 ]; then scripts/install-deps.sh; else sudo scripts/install-deps.sh; fi
 
 build=build/default
 launcher=$build/src/vorn-launcher-dev
+driver=$build/tests/journey/vorn-demo-drive
 port=8443 # the development flavour talks to this port only
-shots=$build/screenshots
-
-cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target vorn-launcher-dev vorn-release \
-    vorn-devserver vorn_dev_material x11-screenshot
-
+run=$build/demo-run # this run's launcher data, game, logs and pictures
+shots=$build/screenshots/demo
 ca=(--cacert "$build/dev/ca.crt")
-if curl -s "${ca[@]}" -o /dev/null "https://127.0.0.1:$port/"; then
-    echo "demo: something already answers on port $port; stop it first" >&2
-    exit 1
-fi
 
+# Every way out says what happened and what to do: fail says it; any other error is caught by
+# the traps below, which name the step and the command.
+step="starting"
+told=
+say() { echo "demo: $*"; }
+fail() { # fail WHAT [WHAT TO DO]
+    echo "demo: FAILED while $step: $1" >&2
+    [ -z "${2:-}" ] || echo "demo: $2" >&2
+    told=1
+    exit 1
+}
 server= launcher_pid= xvfb= wm=
-stop() {  # stop PID...: TERM, and wait for each
+stop() { # stop PID...: TERM, and wait for each
     for pid in "$@"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
     for pid in "$@"; do [ -n "$pid" ] && wait "$pid" 2>/dev/null || true; done
 }
-cleanup() { stop "$launcher_pid" "$server" "$wm" "$xvfb"; }
-trap cleanup EXIT
+finish() {
+    local status=$?
+    trap - ERR
+    stop "$launcher_pid" "$server" "$wm" "$xvfb"
+    if [ "$status" -eq 130 ]; then
+        echo "demo: stopped by Ctrl-C while $step; everything it started is stopped." >&2
+    elif [ "$status" -ne 0 ] && [ -z "$told" ]; then
+        echo "demo: FAILED while $step (status $status); the output above says why." >&2
+        echo "demo: fix what it names and run scripts/demo.sh again." >&2
+    fi
+    exit "$status"
+}
+trap finish EXIT
 trap 'exit 130' INT TERM
+trap 'echo "demo: the command \"$BASH_COMMAND\" (line $LINENO) failed." >&2' ERR
 
-scripts/demo-server.sh "$port" &
+# waits SECONDS WHAT CONDITION PID: polls CONDITION until it holds; fails once PID has ended or
+# SECONDS have passed, naming WHAT.
+waits() {
+    local seconds=$1 what=$2 condition=$3 pid=$4 end=$((SECONDS + $1))
+    say "waiting for $what (up to $seconds s)..."
+    until eval "$condition"; do
+        kill -0 "$pid" 2>/dev/null || fail "$what: its program ended" "${5:-see the output above}"
+        [ "$SECONDS" -lt "$end" ] || fail "$what did not come in $seconds s" "${5:-see the output above}"
+        sleep 0.2
+    done
+}
+
+step="installing the Debian packages"
+if [ "$(id -u)" -eq 0 ]; then scripts/install-deps.sh; else sudo scripts/install-deps.sh; fi ||
+    fail "the packages did not install" "run scripts/install-deps.sh as root and read its output"
+
+step="building the launcher and the demo's tools"
+say "$step..."
+{ cmake --preset default >/dev/null &&
+    cmake --build --preset default -j"$(nproc)" --target vorn-launcher-dev vorn-release \
+        vorn-devserver vorn_dev_material x11-screenshot vorn-demo-drive; } ||
+    fail "the build failed (its output is above)" "fix it, then run scripts/demo.sh again"
+
+step="checking that port $port is free"
+if curl -s "${ca[@]}" -o /dev/null "https://127.0.0.1:$port/"; then
+    fail "something already answers on https://127.0.0.1:$port" \
+        "stop it (the development flavour talks to that port only) and run the demo again"
+fi
+
+rm -rf "$run" "$shots"
+mkdir -p "$run" "$shots"
+step="starting the dev server"
+scripts/demo-server.sh "$port" >"$run/server.log" 2>&1 &
 server=$!
-until curl -s "${ca[@]}" -o /dev/null "https://127.0.0.1:$port/"; do
-    kill -0 "$server" 2>/dev/null || { echo "demo: the dev server did not start" >&2; exit 1; }
-    sleep 0.2
-done
-
-# The launcher's window, found by its title.
-window() { xdotool search --onlyvisible --name '^Vorn$' 2>/dev/null | head -n 1; }
+# It publishes the demo release first (a few hundred MiB the first time), then registers the
+# demo account and says so.
+waits 900 "the dev server with the demo release and account" \
+    "grep -q '^Demo server:' '$run/server.log'" "$server" "its output is in $run/server.log"
+say "the dev server runs on https://127.0.0.1:$port (its output: $run/server.log)"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     cat <<INFO
@@ -51,36 +97,68 @@ INSTALL, then PLAY: the stand-in game shows a small window. Start the launcher a
 $launcher while this runs. Ctrl-C stops the server and everything else.
 
 INFO
-    "$launcher" || true
-    echo "demo: the launcher has ended; the server runs on until Ctrl-C."
-    wait "$server"
+    step="running the launcher"
+    status=0
+    "$launcher" || status=$?
+    [ "$status" -eq 0 ] || say "the launcher ended with status $status (its output is above)."
+    say "the launcher has ended; the server runs on until Ctrl-C."
+    step="serving the demo (Ctrl-C stops it)"
+    wait "$server" || fail "the dev server stopped" "its output is in $run/server.log"
     exit 0
 fi
 
-# No display: Xvfb on a display it picks itself, a window manager, and pictures of what shows.
+# No display: Xvfb on a display it picks itself, a window manager once it is ready, and the
+# launcher driven through the main job.
+step="starting Xvfb"
 fifo=$(mktemp -u)
 mkfifo "$fifo"
 exec {fd}<>"$fifo"
 rm "$fifo"
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
 xvfb=$!
-read -r -t 10 number <&"$fd" || { echo "demo: Xvfb did not start" >&2; exit 1; }
+number=
+waits 120 "Xvfb to name its display" 'read -r -t 0.1 number <&"$fd"' "$xvfb" \
+    "its output is in $run/xvfb.log"
 exec {fd}>&-
 export DISPLAY=:$number
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then # a session with no one logged in has none
+    export XDG_RUNTIME_DIR=$PWD/$run/runtime
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+fi
 
-"$launcher" &
+step="starting the window manager"
+openbox --sm-disable >"$run/openbox.log" 2>&1 &
+wm=$!
+# A window mapped while the window manager still starts can stay unmapped for good.
+waits 120 "openbox to manage the display" \
+    'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' "$wm" \
+    "its output is in $run/openbox.log"
+
+step="starting the launcher"
+data=$run/data state=$run/state
+mkdir -p "$data" "$state"
+# Its own data and state folders, so the demo always signs in and installs afresh.
+XDG_DATA_HOME=$PWD/$data XDG_STATE_HOME=$PWD/$state "$launcher" >"$run/launcher.log" 2>&1 &
 launcher_pid=$!
-for _ in $(seq 150); do [ -n "$(window)" ] && break; sleep 0.1; done
-id=$(window)
-[ -n "$id" ] || { echo "demo: the launcher's window did not show" >&2; exit 1; }
-mkdir -p "$shots"
-sleep 0.2
-"$build/tests/x11-screenshot" "$shots/demo-1.png" "$id"
-sleep 6 # the start-up check ends and the next screen has risen into place
-"$build/tests/x11-screenshot" "$shots/demo-2.png" "$id"
-echo "demo: no display here, so the launcher ran under Xvfb. What it showed:"
-echo "  $shots/demo-1.png (starting)"
-echo "  $shots/demo-2.png (after the start-up check)"
+say "the launcher runs under Xvfb (display $DISPLAY, its output: $run/launcher.log)"
+
+step="driving the launcher"
+"$driver" "$shots" "$PWD/$state/vorn-demo/played.log" "$PWD/$data/vorn/game/beta" ||
+    fail "the launcher did not get through the demo (the step above says where)" \
+        "look at the pictures in $shots and the launcher's output in $run/launcher.log"
+
+step="waiting for the launcher to end after PLAY"
+waits 120 "the launcher to end" '! kill -0 "$launcher_pid" 2>/dev/null' "$$"
+status=0
+wait "$launcher_pid" || status=$?
+launcher_pid=
+[ "$status" -eq 0 ] || fail "the launcher ended with status $status" \
+    "its output is in $run/launcher.log"
+
+step="done"
+echo "demo: pictures of each step:"
+for picture in "$shots"/*.png; do
+    case $picture in *-not-seen.png) ;; *) echo "  $picture" ;; esac
+done
+echo "demo: PASSED: signed in as demo, installed Vorn Beta, played it (the game ran in its folder with the device token)."

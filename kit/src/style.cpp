@@ -10,6 +10,7 @@ void TextStyleRefinement::apply_to(TextStyle& t) const {
     if (size) t.size = *size;
     if (line_height) t.line_height = *line_height;
     if (color) t.color = *color;
+    if (line_clamp) t.line_clamp = *line_clamp;
 }
 
 void TextStyleRefinement::refine(const TextStyleRefinement& over) {
@@ -19,6 +20,7 @@ void TextStyleRefinement::refine(const TextStyleRefinement& over) {
     if (over.size) size = over.size;
     if (over.line_height) line_height = over.line_height;
     if (over.color) color = over.color;
+    if (over.line_clamp) line_clamp = over.line_clamp;
 }
 
 }  // namespace kit

@@ -79,6 +79,82 @@ int unit_of_byte(const Utf16& u, std::size_t byte) {
     return static_cast<int>(it - u.byte_of_unit.begin());
 }
 
+// A text cut to a number of lines: what to lay out, and the length of each line in it.
+struct ClampedText {
+    QString text;
+    std::vector<int> line_lengths;
+};
+
+// Where a line limit cuts `text` (none when it fits): its first lines as they wrap, then as
+// much of the next as fits before an ellipsis, cut at a character boundary (grapheme) with
+// the spaces before the ellipsis dropped. Only a few lines' worth of the text is shaped, so a
+// huge text costs no more than a short one.
+std::optional<ClampedText> clamp_lines(std::string_view text, const QFont& font, const QTextOption& option,
+                                       qreal width, std::size_t max_lines) {
+    // No line holds more than this many code units of any real text; what lies beyond the
+    // limit's lines and one more is never shown.
+    constexpr std::size_t kUnitsPerLine = 1024;
+    Utf16 u = to_utf16(text);
+    const std::size_t budget = (max_lines + 1) * kUnitsPerLine;
+    bool truncated = false;
+    if (static_cast<std::size_t>(u.text.size()) > budget) {
+        qsizetype end = static_cast<qsizetype>(budget);
+        if (u.text.at(end - 1).isHighSurrogate()) --end;
+        u.text.truncate(end);
+        truncated = true;
+    }
+
+    QTextLayout probe(u.text, font);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    std::vector<int> starts, lengths;
+    while (starts.size() <= max_lines) {
+        QTextLine line = probe.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+        lengths.push_back(line.textLength());
+    }
+    probe.endLayout();
+    if (starts.empty() || (starts.size() <= max_lines && !truncated)) return std::nullopt;
+
+    // The cut line, and the text that could still fit on it: its own and the next line's.
+    const std::size_t last = std::min(starts.size(), max_lines) - 1;
+    const int from = starts[last];
+    const int reach = lengths[last] + (last + 1 < lengths.size() ? lengths[last + 1] : 0);
+    QString tail = u.text.mid(from, reach);
+    if (const qsizetype hard = tail.indexOf(QChar(QChar::LineSeparator)); hard >= 0) tail.truncate(hard);
+
+    const QString ellipsis(QChar(0x2026));
+    const qreal ellipsis_width = QFontMetricsF(font).horizontalAdvance(ellipsis);
+    QTextLayout shaped(tail, font);
+    QTextOption one_line;
+    one_line.setWrapMode(QTextOption::NoWrap);
+    shaped.setTextOption(one_line);
+    shaped.beginLayout();
+    QTextLine line = shaped.createLine();
+    if (line.isValid()) line.setLineWidth(kNoWrapWidth);
+    shaped.endLayout();
+    int keep = 0;
+    if (line.isValid()) {
+        for (int p = static_cast<int>(tail.size()); p > 0; --p) {
+            if (!shaped.isValidCursorPosition(p)) continue;
+            int q = p;
+            while (q > 0 && tail.at(q - 1).isSpace()) --q;
+            if (q > 0 && line.cursorToX(q) + ellipsis_width <= width) {
+                keep = q;
+                break;
+            }
+        }
+    }
+
+    ClampedText out;
+    out.text = u.text.left(from) + tail.left(keep) + ellipsis;
+    out.line_lengths.assign(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(last));
+    out.line_lengths.push_back(keep + 1);
+    return out;
+}
+
 }  // namespace
 
 struct ShapedLine::Impl {
@@ -126,10 +202,12 @@ struct WrappedText::Impl {
     std::unique_ptr<QTextLayout> layout;
     Size size;
     std::size_t lines = 0;
+    std::optional<std::string> cut_text;
 };
 
 Size WrappedText::size() const { return impl_->size; }
 std::size_t WrappedText::line_count() const { return impl_->lines; }
+const std::optional<std::string>& WrappedText::cut_text() const { return impl_->cut_text; }
 
 void WrappedText::paint(Window& window, Point origin, Hsla color) const {
     QPainter& p = window.painter();
@@ -230,11 +308,11 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
 }
 
 WrappedText TextSystem::layout_text(std::string_view text, const Font& font, float font_size, float line_height,
-                                    std::optional<float> wrap_width) {
+                                    std::optional<float> wrap_width, std::size_t max_lines) {
     // The numbers go in as raw bytes: writing them out as text cost more than the lookup. The
     // text's length first keeps text and family apart whatever bytes they hold.
     std::string key;
-    key.reserve(text.size() + font.family.size() + 32);
+    key.reserve(text.size() + font.family.size() + 40);
     const auto append_raw = [&key](auto v) {
         key.append(reinterpret_cast<const char*>(&v), sizeof v);
     };
@@ -245,6 +323,7 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     append_raw(line_height);
     append_raw(wrap_width.has_value());
     append_raw(wrap_width.value_or(0.f));
+    append_raw(max_lines);
     key.append(text);
     key.append(font.family);
     if (auto it = cache_->current.find(key); it != cache_->current.end()) return WrappedText(it->second);
@@ -255,23 +334,31 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     }
 
     auto impl = std::make_shared<WrappedText::Impl>();
-    const Utf16 u = to_utf16(text);
-    impl->layout = std::make_unique<QTextLayout>(u.text, to_qfont(font, font_size));
+    const QFont qfont = to_qfont(font, font_size);
     QTextOption option;
-    option.setWrapMode(wrap_width ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode(!wrap_width ? QTextOption::NoWrap
+                       : max_lines ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                   : QTextOption::WordWrap);
+    const qreal width = wrap_width ? std::max(0.f, *wrap_width) : kNoWrapWidth;
+    std::optional<ClampedText> clamped;
+    if (max_lines) clamped = clamp_lines(text, qfont, option, width, max_lines);
+    if (clamped) impl->cut_text = clamped->text.toStdString();
+    impl->layout = std::make_unique<QTextLayout>(clamped ? clamped->text : to_utf16(text).text, qfont);
     impl->layout->setTextOption(option);
     impl->layout->beginLayout();
-    float y = 0, width = 0;
+    float y = 0, widest = 0;
     for (QTextLine line = impl->layout->createLine(); line.isValid(); line = impl->layout->createLine()) {
-        line.setLineWidth(wrap_width ? std::max(0.f, *wrap_width) : kNoWrapWidth);
+        // A cut text keeps the lines it was measured with: the ellipsis never wraps.
+        if (clamped) line.setNumColumns(clamped->line_lengths[std::min(impl->lines, clamped->line_lengths.size() - 1)]);
+        else line.setLineWidth(width);
         const float glyphs = static_cast<float>(line.ascent() + line.descent());
         line.setPosition(QPointF(0, y + (line_height - glyphs) / 2));
         y += line_height;
-        width = std::max(width, static_cast<float>(line.naturalTextWidth()));
+        widest = std::max(widest, static_cast<float>(line.naturalTextWidth()));
         ++impl->lines;
     }
     impl->layout->endLayout();
-    impl->size = {width, y};
+    impl->size = {widest, y};
     cache_->current.emplace(std::move(key), impl);
     return WrappedText(impl);
 }

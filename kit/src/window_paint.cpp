@@ -10,6 +10,7 @@
 
 #include "kit/image.h"
 #include "kit/window.h"
+#include "pixel_snap.h"
 #include "window_impl.h"
 
 namespace kit {
@@ -298,6 +299,15 @@ void Window::paint_stroke(const Path& path, const StrokeStyle& stroke, Hsla colo
     pen.setJoinStyle(stroke.join == LineJoin::Round ? Qt::RoundJoin : stroke.join == LineJoin::Bevel ? Qt::BevelJoin : Qt::MiterJoin);
     pen.setMiterLimit(stroke.miter_limit);
     QPainter& p = *impl_->painter;
+    if (stroke.snap_to_pixels) {
+        if (auto snapped = snap_to_device_pixels(path, stroke, p.deviceTransform())) {
+            // The outline filled: a line one device pixel wide would otherwise take the
+            // painter's thin-line shortcut, which leaves its corners short.
+            pen.setWidthF(snapped->width);
+            p.fillPath(QPainterPathStroker(pen).createStroke(snapped->path), pen.color());
+            return;
+        }
+    }
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
-#include <system_error>
 
 #include "core/json_text.h"
 #include "core/messages.h"
@@ -30,10 +29,7 @@ std::mutex account_file_mutex;
 // The data folder, created with its missing ancestors; nothing when there is none or it fails.
 std::optional<fs::path> make_data_dir(const GetEnv& env) {
     auto data = data_dir(env);
-    if (!data) return std::nullopt;
-    std::error_code error;
-    fs::create_directories(*data, error);
-    if (error) return std::nullopt;
+    if (!data || !update::create_folders(*data)) return std::nullopt;
     return data;
 }
 
@@ -120,7 +116,7 @@ void forget_saved_account_holding(const Kept& kept, const GetEnv& env) {
 
 void remember_edition(std::string_view edition, const GetEnv& env) {
     if (auto data = make_data_dir(env))
-        (void)update::write_by_rename(*data / edition_name, edition, 0666);
+        (void)update::write_by_rename(*data / edition_name, edition, 0644);
 }
 
 std::optional<std::string> read_edition_file(const GetEnv& env) {

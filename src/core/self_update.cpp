@@ -21,6 +21,7 @@
 #include "core/release_fetch.h"
 #include "core/startup_job.h"
 #include "vorn_update/apply.h"
+#include "vorn_update/checked_copy.h"
 
 extern char** environ;
 
@@ -43,76 +44,40 @@ private:
     int fd_;
 };
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+// The release's program, read from the launcher folder and checked against the signed chunks as
+// it is copied into out, then given its bits and stored: the launcher folder may have been
+// changed since the apply, which checks an unchanged file by its size only.
+bool write_program(const fs::path& folder, const update::File& program, int out) {
+    return update::copy_checked(folder, program, out) &&
+           ::fchmod(out, program.executable ? 0755 : 0644) == 0 && ::fsync(out) == 0;
 }
 
-// Copies source's bytes and permission bits into the open, empty file out.
-bool copy_into(const fs::path& source, int out) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!write_all(out, buffer, static_cast<std::size_t>(n))) return false;
-    }
-    return ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
-}
-
-// A copy of source at target, replacing what is there.
-bool copy_replacing(const fs::path& source, const fs::path& target) {
+// The program at target, replacing what is there.
+bool copy_replacing(const fs::path& folder, const update::File& program, const fs::path& target) {
     if (::unlink(target.c_str()) != 0 && errno != ENOENT) return false;
-    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return false;
-    if (!copy_into(source, out.get()) || !out.close()) {
+    if (!write_program(folder, program, out.get()) || !out.close()) {
         ::unlink(target.c_str());
         return false;
     }
     return true;
 }
 
-// Reads up to size bytes, fewer only at the end of the file.
-ssize_t read_full(int fd, char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-// Whether two regular files hold the same bytes.
-bool same_bytes(const fs::path& a, const fs::path& b) {
-    Fd first(::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    Fd second(::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat one {
-    }, two{};
-    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &one) != 0 ||
-        ::fstat(second.get(), &two) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(two.st_mode) ||
-        one.st_size != two.st_size) {
+// The program put at target through a file written beside it and a rename: a process running
+// target keeps its own file, and the path never holds a half-written one.
+bool replace_by_copy(const fs::path& folder, const update::File& program, const fs::path& target) {
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    Fd out(::mkstemp(pattern.data()));
+    if (out.get() < 0) return false;
+    const fs::path temp = pattern;
+    if (!write_program(folder, program, out.get()) || !out.close() ||
+        ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
-    std::vector<char> left(64 * 1024), right(64 * 1024);
-    for (;;) {
-        const ssize_t n = read_full(first.get(), left.data(), left.size());
-        if (n < 0 || read_full(second.get(), right.data(), right.size()) != n) return false;
-        if (n == 0) return true;
-        if (!std::equal(left.begin(), left.begin() + n, right.begin())) return false;
-    }
+    return true;
 }
 
 constexpr std::string_view chunk_path_prefix = "/api/releases/launcher/chunks/";
@@ -154,22 +119,6 @@ fs::path appimage_staging_path(const fs::path& appimage) {
     return staging;
 }
 
-bool replace_by_copy(const fs::path& source, const fs::path& target) {
-    // The copy is written beside the target and renamed over it: the running process keeps its
-    // own inode, and the path never holds a half-written file.
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd out(::mkstemp(pattern.data()));
-    if (out.get() < 0) return false;
-    const fs::path temp = pattern;
-    if (!copy_into(source, out.get()) || !out.close() ||
-        ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool self_update(const Host& host) {
     const Config& config = *host.config;
     auto release = fetch_signed_release(config, update::Product::launcher(), std::nullopt,
@@ -190,28 +139,31 @@ bool self_update(const Host& host) {
         return fail(std::string(messages::unreachable));
     };
     if (!update::apply_release(folder, *release, false, fetch)) return false;
-    const fs::path fresh = folder / release->run;
+    const auto program =
+        std::find_if(release->files.begin(), release->files.end(),
+                     [&](const update::File& f) { return f.path == release->run; });
+    if (program == release->files.end()) return false;
 
     auto running = host.running_executable();
     if (!running) return false;
-    fs::path program;
+    fs::path started;
     const auto appimage = host.env("APPIMAGE");
     const bool from_appimage = runs_from_appimage(*running, appimage, host.env("APPDIR"));
     // A release whose sequence is above the build's own, though its program is the one running,
     // would otherwise be put in place and started again at every start.
-    if (same_bytes(fresh, from_appimage ? fs::path(*appimage) : *running)) return false;
+    if (update::holds_bytes(from_appimage ? fs::path(*appimage) : *running, *program)) return false;
     if (from_appimage) {
         const fs::path staging = appimage_staging_path(*appimage);
-        if (!copy_replacing(fresh, staging)) return false;
+        if (!copy_replacing(folder, *program, staging)) return false;
         if (::rename(staging.c_str(), appimage->c_str()) != 0) return false;
-        program = *appimage;
+        started = *appimage;
     } else {
-        if (!replace_by_copy(fresh, *running)) return false;
-        program = *running;
+        if (!replace_by_copy(folder, *program, *running)) return false;
+        started = *running;
     }
     // Quit meanwhile: the new copy is in place for the next start, and nothing starts now.
     if (config.stop.stop_requested()) return false;
-    return start_program(program);
+    return start_program(started);
 }
 
 }  // namespace vorn::launcher

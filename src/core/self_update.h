@@ -21,8 +21,4 @@ bool runs_from_appimage(const std::filesystem::path& executable,
 // The AppImage path with its extension replaced by "next", or ".next" added.
 std::filesystem::path appimage_staging_path(const std::filesystem::path& appimage);
 
-// Puts a copy of source at target through a file written beside it and a rename, so a process
-// running target keeps its own file. The copy takes source's permission bits.
-bool replace_by_copy(const std::filesystem::path& source, const std::filesystem::path& target);
-
 }  // namespace vorn::launcher

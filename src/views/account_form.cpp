@@ -52,7 +52,9 @@ kit::Div heading(const ModeTexts& texts) {
 }
 
 // The message takes the rest of the row and may shrink below its text's width, so a long one
-// wraps inside the card instead of widening it.
+// wraps inside the card instead of widening it. A server's message can be any length: past
+// three lines it ends in an ellipsis, so the button, the links and the footer stay in the
+// window.
 kit::Div error_row(std::string message) {
     return kit::div()
         .flex_row()
@@ -63,7 +65,8 @@ kit::Div error_row(std::string message) {
                    .font_weight(600)
                    .text_color(palette::error_red)
                    .flex_1()
-                   .min_width(kit::px(0)));
+                   .min_width(kit::px(0))
+                   .line_clamp(3));
 }
 
 // Busy: no id and no listener, so a click on it does nothing.

@@ -14,6 +14,11 @@ using namespace theme;
 
 namespace {
 
+// The pop-up's left edge: 8 px right of the 44 px button, which sits 16 px into the rail. It
+// may widen to 16 px short of the game panel (340 px wide, 32 px from the window's right edge).
+constexpr float kPopupLeft = 16 + 44 + 8;
+constexpr float kPopupMaxWidth = (960 - 32 - 340 - 16) - kPopupLeft;
+
 kit::Div account_button(bool open, kit::Context<launcher::Launcher>& cx) {
     return kit::div()
         .id("account")
@@ -29,10 +34,13 @@ kit::Div account_button(bool open, kit::Context<launcher::Launcher>& cx) {
         .on_click(toggle_account_menu(cx.weak_entity()));
 }
 
+// A long name widens the pop-up up to the panel; a longer one ends in an ellipsis, so the
+// pop-up never covers the panel's buttons or leaves the window.
 kit::Div account_popup(const std::string& username, kit::Context<launcher::Launcher>& cx) {
     return kit::div()
         .id("account-menu")
         .min_width(kit::px(220))
+        .max_width(kit::px(kPopupMaxWidth))
         .padding(kit::px(4))
         .rounded(kit::px(6))
         .bg(palette::menu_bg)
@@ -43,7 +51,9 @@ kit::Div account_popup(const std::string& username, kit::Context<launcher::Launc
                    .padding_x(kit::px(12))
                    .flex_row()
                    .items_center()
-                   .child(display_text(upper_case(username), 17).text_color(palette::text_muted)))
+                   .child(display_text(upper_case(username), 17)
+                              .text_color(palette::text_muted)
+                              .line_clamp(1)))
         .child(kit::div()
                    .height(kit::px(1))
                    .margin_x(kit::px(8))

@@ -36,20 +36,25 @@ kit::Div rail(const launcher::Launcher& launcher, LauncherContext& cx) {
         .child(render_account_menu(launcher, cx));
 }
 
-// "VERSION" and the version, or a no-break space that keeps the line's height.
+// "VERSION" and the version, or a no-break space that keeps the line's height. The version is
+// the release's own free text: one line at most.
 kit::AnyElement version_line(const std::optional<std::string>& version, std::uint64_t generation) {
     if (!version) return display_text("\u00a0", 18);
-    return with_rise(generation, 1,
-                     display_text("VERSION " + *version, 18).text_color(palette::text_secondary));
+    return with_rise(
+        generation, 1,
+        display_text("VERSION " + *version, 18).text_color(palette::text_secondary).line_clamp(1));
 }
 
 kit::Div text_block(const launcher::Launcher& launcher, const launcher::GameState& state) {
     // The line shows the same version that a check keeps while it runs.
     const auto version = launcher::version_kept_while_checking(state, launcher.installed);
+    // As wide as the window allows, 32 px short of its right edge like the panel; the server's
+    // title and the version keep to one line each there, above the panel whatever it shows.
     kit::Div block = kit::div()
                          .absolute()
                          .left(kit::px(44))
                          .top(kit::px(158))
+                         .max_width(kit::px(960 - 76 - 44 - 32))
                          .flex_col()
                          .gap(kit::px(4))
                          .child(version_line(version, launcher.generation));
@@ -57,7 +62,8 @@ kit::Div text_block(const launcher::Launcher& launcher, const launcher::GameStat
         block.child(with_rise(launcher.generation, 2,
                               display_text(std::move(*heading), 64)
                                   .font_weight(700)
-                                  .line_height(kit::line_height_px(64))));
+                                  .line_height(kit::line_height_px(64))
+                                  .line_clamp(1)));
     return block;
 }
 

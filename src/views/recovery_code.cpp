@@ -18,10 +18,13 @@ namespace {
 
 using namespace theme;
 
+// A code too long for one line wraps and the box grows with it (one line of the code centred in
+// 64 px as always); past four lines it ends in an ellipsis, and COPY still copies it whole.
 kit::Div code_box(std::string code) {
     return kit::div()
-        .height(kit::px(64))
+        .min_height(kit::px(64))
         .padding_x(kit::px(16))
+        .padding_y(kit::px(10))
         .flex()
         .items_center()
         .justify_center()
@@ -30,6 +33,7 @@ kit::Div code_box(std::string code) {
         .font_family(std::string(family_condensed))
         .font_weight(700)
         .text_size(26)
+        .line_clamp(4)
         .child(std::move(code));
 }
 

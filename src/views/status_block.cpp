@@ -8,6 +8,11 @@ namespace vorn::views {
 
 using namespace theme;
 
+// The message of a failed check, install or start can be any length (a server's sentence, a
+// system's error text): past six lines it ends in an ellipsis, so the panel stays below the
+// edition's title.
+constexpr std::size_t kStatusLines = 6;
+
 kit::Div status_block(std::string message, std::optional<std::string> right, bool is_error) {
     return kit::div()
         .flex_row()
@@ -17,6 +22,7 @@ kit::Div status_block(std::string message, std::optional<std::string> right, boo
         .child(body_text(std::move(message), 16)
                    .flex_1()
                    .min_width(kit::px(0))
+                   .line_clamp(kStatusLines)
                    .font_weight(600)
                    .text_color(is_error ? palette::error_red : palette::text_secondary))
         .child(right ? kit::AnyElement(display_text(std::move(*right), 18).font_weight(700))

@@ -29,8 +29,13 @@ void paint_window_button_glyph(WindowButtonKind kind, kit::Bounds bounds, kit::W
         path.move_to({x + w, y});
         path.line_to({x, y + w});
     }
-    const kit::StrokeStyle stroke{
-        .width = 1.2f, .cap = kit::LineCap::Butt, .join = kit::LineJoin::Miter, .miter_limit = 4};
+    // On whole device pixels, the minimise line is one sharp row as bright as the close
+    // cross, not two half-lit grey ones; the diagonals are drawn as they are.
+    const kit::StrokeStyle stroke{.width = 1.2f,
+                                  .cap = kit::LineCap::Butt,
+                                  .join = kit::LineJoin::Miter,
+                                  .miter_limit = 4,
+                                  .snap_to_pixels = true};
     window.paint_stroke(path, stroke, theme::palette::white);
 }
 

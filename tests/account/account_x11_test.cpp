@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "screen.h"
 #include "serve_and_launch.h"
 #include "vorn_test_support/dev_material.h"
 #include "vorn_test_support/seed.h"
@@ -71,16 +72,16 @@ protected:
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->xvfb_started())
-            GTEST_SKIP() << why_ << "; the account screens' X tests did not run";
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(why_.empty()) << why_;
         fs::create_directories(VORN_SCREENSHOT_DIR);
     }
     void TearDown() override { quit(); }
 
     // Starts server and launcher on the server's data folder and a new launcher data folder,
-    // and waits for the sign-in form.
+    // and waits for the sign-in form, risen into place.
     void launch(std::vector<std::string> faults = {}) {
+        quit();
         home_ = std::make_unique<TempDir>();
         faults.push_back(kEditionsMark);
         std::vector<std::string> server_arguments;
@@ -90,17 +91,22 @@ protected:
             VORN_RUN_ISOLATED, server_data_.path().string(), home_->path().string(),
             VORN_LAUNCHER_DEV, home_->path().string(), server_arguments));
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 30s))
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }))
             << "the launcher's window did not show";
         ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
-        ASSERT_TRUE(shows("form", [](const QImage& s) {
-            return is_white(at(s, kSignInButtonEdge));
-        })) << "no sign-in form";
+        form_ = settled("form", vorn::journey::card_submit);
+        ASSERT_FALSE(form_.isNull()) << "no sign-in form";
+        ASSERT_TRUE(is_white(at(form_, kSignInButtonEdge))) << "not the sign-in form";
     }
     void quit() {
+        if (pid_ > 0 && HasFailure()) {
+            std::cerr << vorn::test_support::pair_output(home_->path().string());
+            screenshot(std::string("failed-") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name());
+        }
         stop(pid_);
         pid_ = -1;
-        eventually([] { return find_window("^Vorn$").empty(); }, 5s);
+        eventually([] { return find_window("^Vorn$").empty(); });
     }
 
     static QRgb at(const QImage& shot, Point p) { return shot.pixel(p.x, p.y); }
@@ -108,12 +114,12 @@ protected:
     // Saves what the window shows as account-<name>.png.
     QImage screenshot(const std::string& name) {
         const std::string path = std::string(VORN_SCREENSHOT_DIR) + "/account-" + name + ".png";
-        if (run({VORN_X11_SCREENSHOT, path, id_}, {}, true, 30s).status != 0) return {};
+        if (run({VORN_X11_SCREENSHOT, path, id_}).status != 0) return {};
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     }
     // Waits until a screenshot passes `ok`; the last one is kept under `name`.
     bool shows(const std::string& name, const std::function<bool(const QImage&)>& ok,
-               std::chrono::milliseconds timeout = 30s) {
+               std::chrono::milliseconds timeout = patience) {
         return eventually(
             [&] {
                 const QImage s = screenshot(name);
@@ -121,8 +127,24 @@ protected:
             },
             timeout);
     }
-    // Waits for the items to settle after a change of screen.
-    static void settle() { std::this_thread::sleep_for(800ms); }
+    // Waits until the card's items have risen into place after a change of screen: the rows of
+    // its button (`button` finds them) the same in two shots in a row, and not those of the
+    // screen `before`. Returns that shot, or a null image.
+    using Rows = vorn::journey::Rows;
+    QImage settled(const std::string& name, Rows (*button)(const QImage&),
+                   const QImage& before = {}) {
+        const Rows old = before.isNull() ? Rows{} : button(before);
+        Rows last;
+        QImage shot;
+        const bool ok = shows(name, [&](const QImage& s) {
+            const Rows now = button(s);
+            const bool still = !now.empty() && now.top == last.top && now.bottom == last.bottom;
+            last = now;
+            shot = s;
+            return still && (now.top != old.top || now.bottom != old.bottom);
+        });
+        return ok ? shot : QImage();
+    }
 
     void keys(std::initializer_list<std::string> names) {
         std::vector<std::string> argv{"xdotool", "key", "--window", id_, "--delay", "80"};
@@ -134,27 +156,33 @@ protected:
     }
     void click(Point p) {
         run({"xdotool", "mousemove", "--window", id_, std::to_string(p.x), std::to_string(p.y)});
-        std::this_thread::sleep_for(150ms);
         run({"xdotool", "click", "1"});
     }
-    std::string clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}).out; }
 
-    // The dev server's fault rules in force, asked from inside the pair's network namespace.
-    std::string faults() {
-        return run({"nsenter", "--net=/proc/" + std::to_string(pid_) + "/ns/net", "curl", "-s",
-                    "--cacert", vorn::test_support::dev_ca_file().string(),
-                    "https://127.0.0.1:8443/_dev/faults"})
-            .out;
+    // Asks the dev server from inside the pair's network namespace.
+    std::string dev_server(const std::string& method, const std::string& path) {
+        std::vector<std::string> argv{"nsenter",
+                                      "--net=/proc/" + std::to_string(pid_) + "/ns/net",
+                                      "curl",
+                                      "-s",
+                                      "--cacert",
+                                      vorn::test_support::dev_ca_file().string(),
+                                      "-X",
+                                      method,
+                                      "https://127.0.0.1:8443" + path};
+        // A POST says its length, even when empty: the server reads no more.
+        if (method == "POST") argv.insert(argv.end(), {"-d", ""});
+        return run(argv).out;
     }
+    // The fault rules in force.
+    std::string faults() { return dev_server("GET", "/_dev/faults"); }
     // The home screen's update check has asked the server for the editions.
     bool reached_home() {
-        return eventually(
-            [&] {
-                const std::string rules = faults();
-                return rules.starts_with(R"({"faults":[)") &&
-                       rules.find("/api/releases/editions/") == std::string::npos;
-            },
-            30s);
+        return eventually([&] {
+            const std::string rules = faults();
+            return rules.starts_with(R"({"faults":[)") &&
+                   rules.find("/api/releases/editions/") == std::string::npos;
+        });
     }
 
     // The account file the launcher keeps once signed in.
@@ -193,15 +221,15 @@ protected:
     std::unique_ptr<TempDir> home_;
     pid_t pid_ = -1;
     std::string id_;
+    QImage form_;  // the sign-in form as launch() saw it settle
 };
 
 TEST_F(AccountScreens, SignInWithTheKeyboardOnlyAndAWrongPasswordFirst) {
     vorn::test_support::seed_account(server_data_.path(),
                                      {.username = "ada", .password = "correct horse battery"});
-    // The second sign-in takes three seconds, long enough to see the busy button.
-    launch({R"({"path": "/api/account/login", "times": 1, "delayMs": 0})",
-            R"({"path": "/api/account/login", "delayMs": 3000})"});
-    settle();
+    // The second sign-in is held until its busy button has been seen.
+    ASSERT_NO_FATAL_FAILURE(launch({R"({"path": "/api/account/login", "times": 1})",
+                                    R"({"path": "/api/account/login", "gate": "sign-in"})"}));
     screenshot("x11-sign-in");
 
     // The username field has the focus from the start.
@@ -234,7 +262,7 @@ TEST_F(AccountScreens, SignInWithTheKeyboardOnlyAndAWrongPasswordFirst) {
     EXPECT_LE(right, 356);
 
     // The password field has the focus: typing there clears its mark. The first login answer
-    // was the wrong password's; the next one waits three seconds.
+    // was the wrong password's; the next one waits at the gate.
     keys({"ctrl+a", "BackSpace"});
     type("correct horse battery");
     ASSERT_TRUE(shows("x11-unmarked", [](const QImage& s) {
@@ -247,68 +275,61 @@ TEST_F(AccountScreens, SignInWithTheKeyboardOnlyAndAWrongPasswordFirst) {
         const QRgb p = at(s, kSignInButtonEdge);
         return qRed(p) < 60 && qGreen(p) < 60;
     })) << "no busy button";
+    dev_server("POST", "/_dev/gates/sign-in");
     EXPECT_TRUE(reached_home()) << faults();
     screenshot("x11-home");
     EXPECT_NE(account_file().find("\"username\":\"ada\""), std::string::npos) << account_file();
 }
 
 TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
-    launch();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(launch());
     click(kCreateLink);
-    settle();
-    screenshot("x11-create-account");
+    ASSERT_FALSE(settled("x11-create-account", vorn::journey::card_submit, form_).isNull())
+        << "the form did not turn to CREATE ACCOUNT";
     // The username field is empty, so it has the focus.
     sign_in("bea", "a password long enough");
-    QImage shown;
-    ASSERT_TRUE(shows("x11-recovery-code", [&](const QImage& s) {
-        shown = s;
-        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
-    })) << "no recovery code";
-    settle();
-    shown = screenshot("x11-recovery-code");
+    const QImage shown = settled("x11-recovery-code", vorn::journey::card_continue);
+    ASSERT_FALSE(shown.isNull()) << "no recovery code";
+    ASSERT_TRUE(is_white(at(shown, kContinueEdge)) && !is_white(at(shown, kCopyEdge)))
+        << "no recovery code";
 
-    // COPY puts the code on the clipboard, as shown; enter and tab change nothing here.
-    run({"xclip", "-i", "-selection", "clipboard"}, "before", false);
+    // COPY puts the code on the clipboard, as shown.
+    ASSERT_TRUE(put_clipboard("before"));
     click(kCopy);
     std::string code;
     ASSERT_TRUE(eventually([&] { return (code = clipboard()) != "before" && !code.empty(); }))
         << "COPY wrote nothing";
     expect_code_shown(shown, code);
+    // Enter and tab change nothing here: a COPY pressed after them has been handled after them.
+    ASSERT_TRUE(put_clipboard("before"));
     keys({"Return", "Tab", "Return"});
-    std::this_thread::sleep_for(500ms);
+    click(kCopy);
+    EXPECT_TRUE(eventually([&] { return clipboard() == code; })) << "COPY after the keys";
     const QImage after_keys = screenshot("x11-recovery-code-after-keys");
     EXPECT_TRUE(is_white(at(after_keys, kContinueEdge)));
     EXPECT_NE(faults().find("/api/releases/editions/"), std::string::npos)
         << "the home screen showed";
     click(kContinue);
     EXPECT_TRUE(reached_home()) << faults();
-    quit();
 
     // A new machine: forgot password, with the code from the clipboard.
-    launch();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(launch());
     click(kForgotLink);
-    settle();
-    screenshot("x11-forgot-password");
+    ASSERT_FALSE(settled("x11-forgot-password", vorn::journey::card_submit, form_).isNull())
+        << "the form did not turn to FORGOT PASSWORD";
     type("bea");
     keys({"Tab"});
     type(code);
     keys({"Tab"});
     type("another long password");
     keys({"Return"});
-    QImage second;
-    ASSERT_TRUE(shows("x11-recovery-code-again", [&](const QImage& s) {
-        second = s;
-        return is_white(at(s, kContinueEdge)) && !is_white(at(s, kCopyEdge));
-    })) << "the code was not taken";
+    ASSERT_FALSE(settled("x11-recovery-code-again", vorn::journey::card_continue).isNull())
+        << "the code was not taken";
     click(kContinue);
     EXPECT_TRUE(reached_home()) << faults();
-    quit();
 
     // And the new password signs in, with the mouse this time.
-    launch();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(launch());
     type("bea");
     keys({"Tab"});
     type("another long password");

@@ -1,6 +1,8 @@
 // A small window holding two text fields, a plain one and a masked one, with the program's own
 // field keys and Tab moving between them: what the tests under a real X server type into. Once
-// it can take keys it prints "ready" and where the fields' text and the reveal toggle are.
+// it can take keys it prints "ready" and where the fields' text and the reveal toggle are. F12
+// makes it print "mark" once every key before it has been handled and drawn: a test's way to
+// know that what it sent has landed.
 #include <cstdio>
 
 #include "app/key_bindings.h"
@@ -10,7 +12,7 @@
 #include "theme/palette.h"
 #include "views/assets.h"
 
-KIT_ACTIONS(probe, NextField);
+KIT_ACTIONS(probe, NextField, Mark);
 
 namespace {
 
@@ -19,6 +21,7 @@ using vorn::Field;
 struct Form {
     kit::Entity<Field> username;
     kit::Entity<Field> password;
+    bool mark_asked = false;
 
     kit::AnyElement render(kit::Window&, kit::Context<Form>& cx) {
         return kit::div()
@@ -33,6 +36,8 @@ struct Form {
                     const kit::FocusHandle& u = f.username.read(fcx).focus_handle;
                     (u.is_focused(w) ? f.password : f.username).read(fcx).focus_handle.focus(w);
                 }))
+            .on_action<probe::Mark>(cx.listener([](Form& f, const probe::Mark&, kit::Window&,
+                                                   kit::Context<Form>&) { f.mark_asked = true; }))
             .child(username)
             .child(password);
     }
@@ -52,7 +57,7 @@ int main() {
     for (const vorn::theme::BuiltinFont& f : vorn::theme::builtin_fonts()) fonts.push_back(f.bytes);
     if (!app.register_fonts(fonts)) return 1;
     app.bind_keys(vorn::app::field_key_bindings());
-    app.bind_keys({{"tab", probe::NextField{}, "Probe"}});
+    app.bind_keys({{"tab", probe::NextField{}, "Probe"}, {"f12", probe::Mark{}, "Probe"}});
     int status = 0;
     app.run([&status](kit::App& app) {
         kit::WindowOptions options;
@@ -91,6 +96,17 @@ int main() {
                       std::puts("ready");
                       std::fflush(stdout);
                       return false;
+                  })
+            .detach();
+        app.every(std::chrono::milliseconds(10),
+                  [id, form](kit::App& a) {
+                      const kit::Window* w = a.window(id);
+                      if (!w) return false;
+                      if (!form.read(a).mark_asked || w->redraw_pending()) return true;
+                      form.update(a, [](Form& f, kit::Context<Form>&) { f.mark_asked = false; });
+                      std::puts("mark");
+                      std::fflush(stdout);
+                      return true;
                   })
             .detach();
     });

@@ -1,7 +1,7 @@
 // The text field under a real X server: keys typed with xdotool (non-ASCII too), Tab between
 // two fields, the clipboard through xclip both ways, a mouse drag, and composition through a
 // real input method (IBus with the m17n Latin post-fix engine) with its underline found in a
-// screenshot. The input method's test is skipped, saying why, only when IBus cannot start.
+// screenshot. Skipped only where Xvfb (or, for the input method's test, IBus) is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -48,11 +48,14 @@ struct Box {
 class FieldX11 : public testing::Test {
 protected:
     void SetUp() override {
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         const std::string why = x_.start();
-        if (!x_.xvfb_started()) GTEST_SKIP() << why << "; the field's X tests did not run";
         ASSERT_TRUE(why.empty()) << why;
     }
-    void TearDown() override { stop(probe_); }
+    void TearDown() override {
+        stop(probe_);
+        if (said_ >= 0) close(said_);
+    }
 
     // Starts the probe, brings its window to the front and waits until it takes keys.
     void launch() {
@@ -61,11 +64,11 @@ protected:
         probe_ = spawn({FIELD_PROBE}, out[1]);
         close(out[1]);
         ASSERT_GT(probe_, 0);
-        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^field-probe$")).empty(); }, 10s))
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^field-probe$")).empty(); }))
             << "the probe's window did not show";
         ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0);
-        const std::string said = read_until(out[0], "ready", 15s);
-        close(out[0]);
+        said_ = out[0];
+        const std::string said = read_until(said_, "ready", patience);
         ASSERT_NE(said.find("ready"), std::string::npos) << "the probe did not take the focus";
         std::istringstream lines(said);
         for (std::string name; lines >> name && name != "ready";) {
@@ -76,16 +79,19 @@ protected:
         ASSERT_EQ(boxes_.size(), 3u) << said;
     }
 
+    // Presses F12 and waits until the probe says it has handled and drawn every key and press
+    // before it.
+    bool landed() {
+        keys({"F12"});
+        return read_until(said_, "mark", patience).find("mark") != std::string::npos;
+    }
+
     void keys(std::initializer_list<std::string> names) {
         std::vector<std::string> argv{"xdotool", "key", "--delay", "60"};
         argv.insert(argv.end(), names.begin(), names.end());
         run(argv);
     }
     void type(const std::string& text) { run({"xdotool", "type", "--delay", "150", text}); }
-    void put_clipboard(const std::string& text) {
-        run({"xclip", "-i", "-selection", "clipboard"}, text, false);
-    }
-    std::string clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}).out; }
     // Waits until the clipboard holds `want`; returns what it last held.
     std::string clipboard_becomes(const std::string& want) {
         std::string held;
@@ -94,9 +100,7 @@ protected:
     }
     void press_at(int x, int y) {
         run({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(50ms);
         run({"xdotool", "click", "1"});
-        std::this_thread::sleep_for(100ms);
     }
     std::string screenshot(const std::string& name) {
         std::filesystem::create_directories(VORN_SCREENSHOT_DIR);
@@ -107,12 +111,13 @@ protected:
 
     XSession x_;
     pid_t probe_ = -1;
+    int said_ = -1;  // what the probe prints
     std::string id_;
     std::map<std::string, Box> boxes_;
 };
 
 TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     const std::string text = "H\xC3\xA9llo w\xC3\xB6rld \xC3\xB1";  // Héllo wörld ñ
     // xdotool types a character the keymap lacks by binding it to a spare key for a moment;
     // on a loaded machine the program can read that key after the binding is gone and see
@@ -122,21 +127,21 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
         keys({"ctrl+a", "BackSpace"});
         type(text);
         keys({"ctrl+a", "ctrl+c"});
-        copied = clipboard_becomes(text);
+        if (landed()) copied = clipboard();
     }
     EXPECT_EQ(copied, text) << "typed text, non-ASCII included";
 
     // Text with CRLF line ends, from another program: each line feed becomes a space.
-    put_clipboard("one\r\ntwo\r\n");
+    ASSERT_TRUE(put_clipboard("one\r\ntwo\r\n"));
     keys({"ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"});
     EXPECT_EQ(clipboard_becomes("one\r two\r "), "one\r two\r ");
 
     // Tab to the masked field: its text stays off the clipboard until revealed.
     keys({"Tab"});
     type("s3cr3t!");
-    put_clipboard("before");
+    ASSERT_TRUE(put_clipboard("before"));
     keys({"ctrl+a", "ctrl+c", "ctrl+x"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(landed());
     EXPECT_EQ(clipboard(), "before") << "nothing copied out of a masked field";
     screenshot("field-x11-masked");
     const Box reveal = boxes_["reveal"];
@@ -144,6 +149,7 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     keys({"ctrl+a", "ctrl+c"});
     EXPECT_EQ(clipboard_becomes("s3cr3t!"), "s3cr3t!")
         << "Tab moved the typing, the reveal shows it";
+    ASSERT_TRUE(landed());
     screenshot("field-x11-revealed");
 
     // A drag from beyond the plain field's text to inside its first word selects a tail of it.
@@ -152,12 +158,11 @@ TEST_F(FieldX11, TypingTabTheClipboardAndADrag) {
     const int to = static_cast<int>(user.x + 20);
     run({"xdotool", "mousemove", "--window", id_, std::to_string(from), std::to_string(y),
          "mousedown", "1"});
-    for (int step = 1; step <= 8; ++step) {
+    for (int step = 1; step <= 8; ++step)
         run({"xdotool", "mousemove", "--window", id_, std::to_string(from + (to - from) * step / 8),
              std::to_string(y)});
-        std::this_thread::sleep_for(30ms);
-    }
     run({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(landed());
     screenshot("field-x11-selected");
     keys({"ctrl+c"});
     const std::string all = "one\r two\r ";
@@ -178,7 +183,7 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0) return "no pipe";
         bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, out[1]);
         close(out[1]);
-        const std::string address = read_until(out[0], "\n", 4s);
+        const std::string address = read_until(out[0], "\n", patience);
         close(out[0]);
         if (bus_ <= 0 || trim(address).empty()) return "dbus-daemon did not start";
         setenv("DBUS_SESSION_BUS_ADDRESS", trim(address).c_str(), 1);
@@ -193,12 +198,10 @@ public:
     bool select(const std::string& engine) {
         // Asked again until it answers with the engine: its exit status is no guide (it fails
         // when it cannot also set the engine's keyboard layout, which needs no setting here).
-        return eventually(
-            [&] {
-                run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false, 20s);
-                return trim(run({"sh", "-c", "exec ibus engine 2>/dev/null"}).out) == engine;
-            },
-            30s);
+        return eventually([&] {
+            run({"sh", "-c", "exec ibus engine \"$0\" 2>/dev/null", engine}, {}, false);
+            return trim(run({"sh", "-c", "exec ibus engine 2>/dev/null"}).out) == engine;
+        });
     }
     ~InputMethod() {
         stop(daemon_);
@@ -227,11 +230,13 @@ std::vector<int> runs_from(const QImage& image, int x0, int top, int bottom, int
 }
 
 TEST_F(FieldX11, ARealInputMethodComposesWithAnUnderlineThenCommits) {
+    if (!installed("ibus-daemon") || !installed("dbus-daemon"))
+        GTEST_SKIP() << "IBus is not installed";
     const std::string engine = "m17n:t:latn-post";
     InputMethod im;
-    if (const std::string why = im.start(engine); !why.empty())
-        GTEST_SKIP() << why << "; the input method test did not run";
-    launch();
+    const std::string why = im.start(engine);
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(im.select(engine)) << "the engine, once the window has the focus";
 
     // a, then ' turns the pre-edit into á: composed, not yet committed.
@@ -251,7 +256,7 @@ TEST_F(FieldX11, ARealInputMethodComposesWithAnUnderlineThenCommits) {
     // e commits á and composes again; ` makes it è, Return commits it.
     type("e`");
     keys({"Return"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(landed());
     const QImage committed(QString::fromStdString(screenshot("field-x11-committed")));
     EXPECT_TRUE(runs_from(committed, left, top, bottom, 5).empty())
         << "committed text is not underlined";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -36,11 +37,6 @@ std::string noise(const std::string& seed, std::size_t bytes) {
 }
 
 }  // namespace
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 World::World() {
     home_ = root_.path() / "home";
@@ -75,29 +71,7 @@ void World::copy_launcher(const fs::path& where) const {
 }
 
 std::vector<Played> World::played() const {
-    std::vector<Played> runs;
-    std::istringstream lines(read_file(state_dir() / "played.log"));
-    for (std::string line; std::getline(lines, line);) {
-        const auto value = [&](const char* key) -> std::optional<std::string> {
-            if (line.rfind(key, 0) != 0) return std::nullopt;
-            return line.substr(std::string_view(key).size());
-        };
-        if (auto pid = value("run pid=")) {
-            runs.push_back({});
-            runs.back().pid = std::stoi(*pid);
-        } else if (runs.empty()) {
-            continue;
-        } else if (auto v = value("version=")) {
-            runs.back().version = *v;
-        } else if (auto v = value("folder=")) {
-            runs.back().folder = *v;
-        } else if (auto v = value("arguments=")) {
-            runs.back().arguments = *v;
-        } else if (auto v = value("device-token=")) {
-            runs.back().device_token = *v;
-        }
-    }
-    return runs;
+    return read_played(state_dir() / "played.log");
 }
 
 std::vector<std::string> World::launcher_runs() const {
@@ -129,31 +103,38 @@ void World::publish_game(const std::string& version, std::uint64_t sequence) {
 }
 
 void World::save_screen(const std::string& name) const {
-    x::run({VORN_X11_SCREENSHOT, (shots_ / (name + ".png")).string()}, {}, true, 30s);
+    x::run({VORN_X11_SCREENSHOT, (shots_ / (name + ".png")).string()});
 }
 
 Launch::Launch(const World& world, const fs::path& executable,
                const std::vector<std::string>& environment)
-    : world_(world) {
+    : WindowDriver(world.screenshots(), world.home().parent_path()), world_(world) {
     std::vector<std::string> argv = {
         "env", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "HOME=" + world.home().string()};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.push_back(executable.string());
-    const int log = ::open((world.home().parent_path() / "launcher.log").c_str(),
-                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    pid_ = x::spawn(argv, log);
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    {
+        std::ofstream(world.launcher_output(), std::ios::app)
+            << "== " << (test ? test->name() : "") << ": " << executable.string() << "\n";
+    }
+    std::error_code error;
+    output_from_ = fs::file_size(world.launcher_output(), error);
+    const int log = ::open(world.launcher_output().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    pid_ = x::spawn(argv, log, -1, log);
     if (log >= 0) ::close(log);
 }
 
 Launch::~Launch() {
     if (pid_ > 0) {
         x::stop(pid_);
-        x::eventually([] { return x::find_window("^Vorn$").empty(); }, 5s);
+        x::eventually([] { return x::find_window("^Vorn$").empty(); });
     }
-}
-
-bool Launch::window(std::chrono::milliseconds timeout) {
-    return x::eventually([&] { return !(id_ = x::find_window("^Vorn$")).empty(); }, timeout);
+    if (!testing::Test::HasFailure()) return;
+    const std::string output = read_file(world_.launcher_output());
+    if (output.size() > output_from_)
+        std::cerr << "The launcher's output (" << world_.launcher_output().string() << "):\n"
+                  << output.substr(output_from_) << "\n";
 }
 
 std::optional<int> Launch::exit_status(std::chrono::milliseconds timeout) {
@@ -166,73 +147,6 @@ std::optional<int> Launch::exit_status(std::chrono::milliseconds timeout) {
         }
         if (Clock::now() >= end) return std::nullopt;
     }
-}
-
-QImage Launch::shot() {
-    if (id_.empty()) return {};
-    const fs::path file = world_.home().parent_path() / "shot.png";
-    fs::remove(file);
-    if (x::run({VORN_X11_SCREENSHOT, file.string(), id_}, {}, true, 30s).status != 0) return {};
-    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-std::optional<QImage> Launch::await(const std::string& name,
-                                    const std::function<bool(const QImage&)>& ok,
-                                    std::chrono::milliseconds timeout,
-                                    const std::function<void(const QImage&)>& each) {
-    QImage last;
-    for (auto end = Clock::now() + timeout; Clock::now() < end;) {
-        last = shot();
-        if (last.isNull()) {
-            std::this_thread::sleep_for(50ms);
-            continue;
-        }
-        if (each) each(last);
-        if (ok(last)) {
-            save(last, name);
-            return last;
-        }
-    }
-    if (!last.isNull()) save(last, name + "-not-seen");
-    return std::nullopt;
-}
-
-void Launch::save(const QImage& image, const std::string& name) const {
-    image.save(QString::fromStdString((world_.screenshots() / (name + ".png")).string()), "PNG");
-}
-
-void Launch::activate() {
-    x::run({"xdotool", "windowactivate", "--sync", id_});
-}
-
-void Launch::reactivate() {
-    const pid_t other = x::spawn({"xmessage", "-title", "elsewhere", "elsewhere"});
-    std::string id;
-    if (x::eventually([&] { return !(id = x::find_window("^elsewhere$")).empty(); }, 30s)) {
-        x::run({"xdotool", "windowactivate", "--sync", id});
-        // The launcher has lost the focus only once the other window holds it.
-        x::eventually(
-            [&] {
-                return x::trim(x::run({"xdotool", "getactivewindow"}).out) == id;
-            },
-            10s);
-    }
-    activate();
-    x::stop(other);
-}
-
-void Launch::click(int x_pos, int y_pos) {
-    x::run({"xdotool", "mousemove", "--window", id_, std::to_string(x_pos), std::to_string(y_pos)});
-    std::this_thread::sleep_for(100ms);  // the hover frame, as a person's pointer gives it
-    x::run({"xdotool", "click", "1"});
-}
-
-void Launch::type(const std::string& text) {
-    x::run({"xdotool", "type", "--delay", "40", text}, {}, true, 30s);
-}
-
-void Launch::key(const std::string& keys) {
-    x::run({"xdotool", "key", keys});
 }
 
 }  // namespace vorn::journey

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "played.h"
 #include "vorn_test_support/dev_server.h"
 #include "vorn_test_support/temp_dir.h"
 #include "x_session.h"
@@ -31,18 +33,12 @@ using namespace std::chrono_literals;
 // the socket file of another server's display away from the programs outside.
 std::string& world_error();
 
-// One run of the stand-in game, as it recorded itself.
-struct Played {
-    pid_t pid = -1;
-    std::string version, folder, arguments, device_token;
-};
-
 class World {
 public:
     World();
     ~World();
 
-    // Empty when the world stands, else why not (the steps then skip).
+    // Empty when the world stands, else why not (the steps then fail).
     const std::string& why_not() const { return why_not_; }
 
     // The dev server on port 8443 over the server's data folder; started again after a stop.
@@ -69,6 +65,8 @@ public:
     void publish_game(const std::string& version, std::uint64_t sequence);
 
     const fs::path& screenshots() const { return shots_; }
+    // Where each launch appends the launcher's standard output and error.
+    fs::path launcher_output() const { return shots_ / "launcher-output.log"; }
     // Whole-screen picture, for what lies outside the launcher's window.
     void save_screen(const std::string& name) const;
 
@@ -79,8 +77,10 @@ private:
     std::string why_not_;
 };
 
-// One run of the launcher in the world's home, its output in a log beside it.
-class Launch {
+// One run of the launcher in the world's home, driven through its window. Its standard output
+// and error go to the world's launcher output, and when the test has failed by the end of the
+// run, they are printed with the failure.
+class Launch : public WindowDriver {
 public:
     Launch(const World& world, const fs::path& executable,
            const std::vector<std::string>& environment = {});
@@ -88,38 +88,19 @@ public:
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;
 
-    // Waits for the launcher's window; false when it did not show.
-    bool window(std::chrono::milliseconds timeout = 30s);
     // The exit status once the program ends within `timeout`, a negative signal number when a
     // signal ended it.
-    std::optional<int> exit_status(std::chrono::milliseconds timeout = 20s);
+    std::optional<int> exit_status(std::chrono::milliseconds timeout = patience);
     bool running() { return exit_status(0ms) == std::nullopt; }
-
-    // The window as it shows now; a null image when it cannot be had.
-    QImage shot();
-    // Shots until `ok` holds for one (kept as NAME.png among the screenshots) or time runs out.
-    // Each shot is shown to `each` first, in order.
-    std::optional<QImage> await(const std::string& name,
-                                const std::function<bool(const QImage&)>& ok,
-                                std::chrono::milliseconds timeout = 30s,
-                                const std::function<void(const QImage&)>& each = {});
-    void save(const QImage& image, const std::string& name) const;
-
-    void activate();
-    // Another window takes the focus, then the launcher's window gets it back.
-    void reactivate();
-    void click(int x, int y);
-    void type(const std::string& text);
-    void key(const std::string& keys);
 
 private:
     const World& world_;
     pid_t pid_ = -1;
-    std::string id_;
-    int shots_ = 0;
+    std::uintmax_t output_from_ = 0;
 };
 
-// A test suite sharing one world, skipped when it cannot stand.
+// A test suite sharing one world; it fails when the world cannot stand, and skips only where
+// Xvfb is not installed.
 class WorldTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { world_ = new World; }
@@ -128,15 +109,13 @@ protected:
         world_ = nullptr;
     }
     void SetUp() override {
-        if (!world_->why_not().empty()) GTEST_SKIP() << world_->why_not();
+        if (!kit::x11_testing::xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(world_->why_not().empty()) << world_->why_not();
     }
     static World& world() { return *world_; }
 
 private:
     static inline World* world_ = nullptr;
 };
-
-// A file's bytes, empty when it cannot be read.
-std::string read_file(const fs::path& path);
 
 }  // namespace vorn::journey

@@ -3,6 +3,8 @@
 // namespace is entered next, before any thread exists, so that all the tests start meets there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "journey.h"
 #include "own_network.h"
 #include "x_session.h"
@@ -14,6 +16,8 @@ std::string& vorn::journey::world_error() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Pictures and output of this run only.
+    std::filesystem::remove_all(std::filesystem::path(VORN_SCREENSHOT_DIR) / "journey");
     kit::x11_testing::XSession x;
     std::string& why = vorn::journey::world_error();
     why = x.start();

@@ -49,7 +49,7 @@ class Journey : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         if (failed_) GTEST_SKIP() << "an earlier step of the journey failed";
     }
     void TearDown() override {
@@ -64,8 +64,8 @@ protected:
     // Starts the launcher and waits for READY (shot NAME).
     static std::unique_ptr<Launch> start_ready(const std::string& name) {
         auto run = std::make_unique<Launch>(world(), world().launcher_copy());
-        EXPECT_TRUE(run->window()) << "the launcher's window did not show";
-        run->activate();
+        EXPECT_TRUE(run->find()) << "the launcher's window did not show";
+        EXPECT_TRUE(run->activate()) << "the launcher did not take the focus";
         if (!run->await(name, ready)) {
             ADD_FAILURE() << "READY did not show";
             return nullptr;
@@ -77,21 +77,19 @@ protected:
         const std::size_t before = world().played().size();
         run.click(main_button.left() + 20, main_button.center().y());
         EXPECT_EQ(run.exit_status(), 0) << "the launcher quits once the game has started";
-        ASSERT_TRUE(x::eventually(
-            [&] {
-                const auto runs = world().played();
-                return runs.size() > before && !runs.back().device_token.empty();
-            },
-            20s))
-            << "the game did not record its start";
+        ASSERT_TRUE(x::eventually([&] {
+            const auto runs = world().played();
+            return runs.size() > before && !runs.back().device_token.empty();
+        })) << "the game did not record its start";
         const Played game = world().played().back();
         EXPECT_EQ(game.version, version + " (journey)");
         EXPECT_EQ(fs::path(game.folder), world().game_dir());
         EXPECT_EQ(game.arguments, "0");
         EXPECT_EQ(game.device_token, "set");
         // Its window, as a person sees it, then it is closed.
-        if (x::eventually([] { return !x::find_window("^Vorn \\(demo game\\)$").empty(); }, 15s))
-            world().save_screen(shot);
+        EXPECT_TRUE(x::eventually([] { return !x::find_window("^Vorn \\(demo game\\)$").empty(); }))
+            << "the game's window did not show";
+        world().save_screen(shot);
         ::kill(game.pid, SIGTERM);
     }
 
@@ -101,17 +99,18 @@ protected:
 // 1. First start: splash, account form, a new account, its recovery code, then the home
 // screen checks and offers INSTALL.
 TEST_F(Journey, FirstStartCreatesAnAccountAndOffersTheInstall) {
-    // The server answers slowly at first, so the splash and the check stay long enough to see.
-    world().start_server({R"({"path": "/api/releases/launcher/*", "delayMs": 6000, "times": 1})",
-                          R"({"path": "/api/releases/editions/*", "delayMs": 4000, "times": 1})"});
+    // The launcher's own release and the first check are held until their screen has been seen.
+    world().start_server(
+        {R"({"path": "/api/releases/launcher/*", "gate": "splash", "times": 1})",
+         R"({"path": "/api/releases/editions/*", "gate": "first-check", "times": 1})"});
     world().publish_game("1.0.0", 1);
     Launch run(world(), world().launcher_copy());
-    ASSERT_TRUE(run.window()) << "the launcher's window did not show";
-    run.activate();
-
-    ASSERT_TRUE(run.await(
-        "1-splash", [](const QImage& w) { return seen(w, Seen::Splash); }, 10s))
+    ASSERT_TRUE(run.find()) << "the launcher's window did not show";
+    ASSERT_TRUE(run.first_frame("1-first-frame")) << "the launcher drew no frame";
+    ASSERT_TRUE(run.activate()) << "the launcher did not take the focus";
+    ASSERT_TRUE(run.await("1-splash", [](const QImage& w) { return seen(w, Seen::Splash); }))
         << "the splash did not show";
+    world().server().open_gate("splash");
     const auto form = run.await("1-form", [](const QImage& w) { return seen(w, Seen::Door); });
     ASSERT_TRUE(form) << "the account form did not show";
     const Rows sign_in = card_submit(*form);
@@ -142,6 +141,7 @@ TEST_F(Journey, FirstStartCreatesAnAccountAndOffersTheInstall) {
     run.click(300, buttons.middle());  // CONTINUE
 
     ASSERT_TRUE(run.await("1-checking", working)) << "the home screen did not show Checking";
+    world().server().open_gate("first-check");
     ASSERT_TRUE(run.await("1-install", offered)) << "INSTALL was not offered";
     EXPECT_FALSE(fs::exists(world().game_dir()));
     run.key("ctrl+q");
@@ -151,37 +151,43 @@ TEST_F(Journey, FirstStartCreatesAnAccountAndOffersTheInstall) {
 // 2. INSTALL shows the progress block advancing, then READY; PLAY starts the game and ends the
 // launcher.
 TEST_F(Journey, InstallShowsProgressThenPlayStartsTheGame) {
-    world().server().add_fault(R"({"path": "/api/releases/game/beta/chunks/*", "delayMs": 300})");
+    // Six chunks pass (three files are tiny, so three at least are whole MiBs of the twelve),
+    // four more once the first gate opens, the rest once the second does: the bar is seen
+    // standing at one length, then at a longer one.
+    world().server().add_fault(R"([
+        {"path": "/api/releases/game/beta/chunks/*", "times": 6},
+        {"path": "/api/releases/game/beta/chunks/*", "gate": "progress-1", "times": 4},
+        {"path": "/api/releases/game/beta/chunks/*", "gate": "progress-2"}])");
     Launch run(world(), world().launcher_copy());
-    ASSERT_TRUE(run.window());
-    run.activate();
+    ASSERT_TRUE(run.find());
+    ASSERT_TRUE(run.activate());
     ASSERT_TRUE(run.await("2-install", offered));
     run.click(main_button.left() + 20, main_button.center().y());
 
-    std::vector<int> fills;
-    const auto done = run.await("2-ready", ready, 60s, [&](const QImage& w) {
-        if (main_button_primary(w)) return;
-        const int fill = progress_fill(w);
-        if (fill >= 10 && (fills.empty() || fill > fills.back())) {
-            fills.push_back(fill);
-            run.save(w, "2-progress-" + std::to_string(fills.size()));
-        }
-    });
+    int first = 0;
+    ASSERT_TRUE(run.await("2-progress-1", [&](const QImage& w) {
+        return working(w) && (first = progress_fill(w)) >= 10;
+    })) << "no progress shown";
+    world().server().open_gate("progress-1");
+    ASSERT_TRUE(
+        run.await("2-progress-2",
+                  [&](const QImage& w) { return working(w) && progress_fill(w) > first + 10; }))
+        << "the progress bar did not advance from " << first << " px";
+    world().server().open_gate("progress-2");
+    ASSERT_TRUE(run.await("2-ready", ready)) << "READY did not show";
     world().server().clear_faults();
-    ASSERT_TRUE(done) << "READY did not show";
-    EXPECT_GE(fills.size(), 2u) << "the progress bar was not seen advancing";
     expect_installed("1.0.0");
     EXPECT_TRUE(fs::exists(world().data_dir() / "game/beta.json"));
-    play(run, "1.0.0", "2-game");
+    ASSERT_NO_FATAL_FAILURE(play(run, "1.0.0", "2-game"));
 }
 
 // 3. Started again, the session resumes straight to the home screen, READY.
 TEST_F(Journey, StartAgainResumesTheSession) {
     Launch run(world(), world().launcher_copy());
-    ASSERT_TRUE(run.window());
-    run.activate();
+    ASSERT_TRUE(run.find());
+    ASSERT_TRUE(run.activate());
     bool form = false;
-    ASSERT_TRUE(run.await("3-ready", ready, 30s,
+    ASSERT_TRUE(run.await("3-ready", ready, patience,
                           [&](const QImage& w) { form = form || seen(w, Seen::Door); }));
     EXPECT_FALSE(form) << "the account form showed on the way";
     run.key("ctrl+q");
@@ -197,10 +203,11 @@ TEST_F(Journey, ActivationFindsAnUpdateAndRepairRestoresADamagedFile) {
 
     const auto before = inodes(world().game_dir());
     world().publish_game("1.1.0", 2);
-    run.reactivate();
+    ASSERT_TRUE(run.reactivate())
+        << "the launcher did not show that it lost the focus and got it back";
     ASSERT_TRUE(run.await("4-update", offered)) << "UPDATE was not offered";
     run.click(main_button.left() + 20, main_button.center().y());
-    ASSERT_TRUE(run.await("4-updated", ready, 60s));
+    ASSERT_TRUE(run.await("4-updated", ready));
     expect_installed("1.1.0");
     const auto after = inodes(world().game_dir());
     for (const auto& [path, inode] : before) {
@@ -218,15 +225,15 @@ TEST_F(Journey, ActivationFindsAnUpdateAndRepairRestoresADamagedFile) {
     run.click(menu_button.center().x(), menu_button.center().y());
     // The menu opens upward from the button row: REPAIR, CHECK FOR UPDATES, OPEN GAME FOLDER.
     const int repair_y = main_button.top() - 8 - 4 - 3 * 40 + 20;
-    ASSERT_TRUE(run.await(
-        "5-menu", [&](const QImage& w) { return menu_at(w, 900, repair_y); }, 10s))
+    ASSERT_TRUE(run.await("5-menu", [&](const QImage& w) { return menu_at(w, 900, repair_y); }))
         << "the game menu did not open";
-    // The damaged chunk comes slowly, so the repair stays on screen long enough to see.
+    // The damaged chunk is held until the repair has been seen.
     world().server().add_fault(
-        R"({"path": "/api/releases/game/beta/chunks/*", "delayMs": 1500, "times": 1})");
+        R"({"path": "/api/releases/game/beta/chunks/*", "gate": "repair", "times": 1})");
     run.click(900, repair_y);
-    ASSERT_TRUE(run.await("5-repairing", working));
-    ASSERT_TRUE(run.await("5-repaired", ready, 60s));
+    ASSERT_TRUE(run.await("5-repairing", working)) << "REPAIR showed no work";
+    world().server().open_gate("repair");
+    ASSERT_TRUE(run.await("5-repaired", ready));
     expect_installed("1.1.0");
     run.key("ctrl+q");
     EXPECT_EQ(run.exit_status(), 0);
@@ -238,21 +245,23 @@ TEST_F(Journey, WithoutTheServerTheGameStillStarts) {
     const auto started = start_ready("6-ready");
     ASSERT_TRUE(started);
     Launch& run = *started;
-    // The check asks for the editions first; that answer is held back, and the server stops
-    // while the check waits for it.
-    world().server().add_fault(R"({"path": "/api/releases/editions/*", "delayMs": 5000})");
-    run.reactivate();
-    ASSERT_TRUE(run.await("6-checking", working, 15s)) << "activation started no check";
+    // The check asks for the editions first; that request is held until the check has been
+    // seen, and then gets no answer: the server stops (which opens every gate) and drops it.
+    world().server().add_fault(
+        R"({"path": "/api/releases/editions/*", "gate": "offline-check", "close": true})");
+    ASSERT_TRUE(run.reactivate())
+        << "the launcher did not show that it lost the focus and got it back";
+    ASSERT_TRUE(run.await("6-checking", working)) << "activation started no check";
     world().stop_server();
     ASSERT_TRUE(run.await("6-ready-offline", [](const QImage& w) {
         return main_button_primary(w) && status_has_right_label(w) &&
                red_pixels(w, status_area) == 0;
     }));
-    play(run, "1.1.0", "6-game");
+    ASSERT_NO_FATAL_FAILURE(play(run, "1.1.0", "6-game"));
 
     Launch again(world(), world().launcher_copy());
-    ASSERT_TRUE(again.window());
-    again.activate();
+    ASSERT_TRUE(again.find());
+    ASSERT_TRUE(again.activate());
     EXPECT_TRUE(again.await("6-cant-reach", [](const QImage& w) {
         return seen(w, Seen::Door) && red_pixels(w, card) > 30;
     })) << "the form did not show the error";
@@ -270,12 +279,12 @@ TEST_F(Journey, SignOutReturnsToTheFormAndForgetsTheAccount) {
     run.click(account_button.center().x(), account_button.center().y());
     // The pop-up opens upward beside the button: its last row is SIGN OUT.
     const int sign_out_y = account_button.bottom() - 4 - 20;
-    ASSERT_TRUE(run.await(
-        "8-account-menu", [&](const QImage& w) { return menu_at(w, 250, sign_out_y); }, 10s))
-        << "the account menu did not open";
+    ASSERT_TRUE(run.await("8-account-menu", [&](const QImage& w) {
+        return menu_at(w, 250, sign_out_y);
+    })) << "the account menu did not open";
     run.click(250, sign_out_y);
     EXPECT_TRUE(run.await("8-signed-out", [](const QImage& w) { return seen(w, Seen::Door); }));
-    EXPECT_TRUE(x::eventually([] { return !fs::exists(world().data_dir() / "account.json"); }, 20s))
+    EXPECT_TRUE(x::eventually([] { return !fs::exists(world().data_dir() / "account.json"); }))
         << "the account file is still there";
     run.key("ctrl+q");
     EXPECT_EQ(run.exit_status(), 0);

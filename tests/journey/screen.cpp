@@ -4,6 +4,7 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vorn::journey {
 
@@ -101,6 +102,21 @@ bool menu_at(const QImage& w, int x, int y) {
         if (std::max({qRed(p), qGreen(p), qBlue(p)}) >= 50) return false;
     }
     return true;
+}
+
+bool background_moved(const QImage& before, const QImage& after) {
+    if (before.size() != after.size()) return false;
+    // The splash's wordmark, bar and line; the card, with its caret and spinner; the panel, with
+    // its pulse, sheen and spinner.
+    const QRect animated[] = {{320, 180, 320, 220}, card, {580, 390, 380, 210}};
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            if (std::none_of(std::begin(animated), std::end(animated),
+                             [&](const QRect& r) { return r.contains(x, y); }))
+                return true;
+        }
+    return false;
 }
 
 // The splash's wordmark in the middle and, below it, the 180 px track of its sweeping bar.

@@ -42,4 +42,9 @@ int progress_fill(const QImage& window);
 // A pop-up menu (the menu's dark background) covering the point.
 bool menu_at(const QImage& window, int x, int y);
 
+// Whether the background moved between two shots: pixels changed away from the elements that
+// animate by themselves (the splash, the account card, the game panel). The background drifts
+// only while the launcher takes its window for active.
+bool background_moved(const QImage& before, const QImage& after);
+
 }  // namespace vorn::journey

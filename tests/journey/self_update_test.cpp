@@ -28,7 +28,7 @@ TEST_F(SelfUpdate, ANewerLauncherReplacesItselfAndStartsTheNewCopy) {
 
     {
         Launch run(world(), world().launcher_copy());
-        EXPECT_EQ(run.exit_status(30s), 0) << "the launcher did not end after its update";
+        EXPECT_EQ(run.exit_status(), 0) << "the launcher did not end after its update";
     }
     ASSERT_TRUE(eventually([] { return world().launcher_runs().size() == 1; }))
         << "the new launcher did not run";
@@ -42,7 +42,7 @@ TEST_F(SelfUpdate, ANewerLauncherReplacesItselfAndStartsTheNewCopy) {
     {
         Launch run(world(), appdir / "usr/bin/vorn-launcher-dev",
                    {"APPIMAGE=" + image.string(), "APPDIR=" + appdir.string()});
-        EXPECT_EQ(run.exit_status(30s), 0);
+        EXPECT_EQ(run.exit_status(), 0);
     }
     ASSERT_TRUE(eventually([] { return world().launcher_runs().size() == 2; }))
         << "the new AppImage did not run";

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
+#include "driver.h"
 #include "serve_and_launch.h"
 #include "vorn_test_support/dev_material.h"
 #include "vorn_test_support/seed.h"
@@ -115,13 +117,17 @@ protected:
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->xvfb_started()) GTEST_SKIP() << why_ << "; the home screen's X test did not run";
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(why_.empty()) << why_;
         fs::create_directories(VORN_SCREENSHOT_DIR);
     }
     void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << ts::pair_output(home_.path().string());
+            shot("failed");
+        }
         stop(pid_);
-        eventually([] { return find_window("^Vorn$").empty(); }, 5s);
+        eventually([] { return find_window("^Vorn$").empty(); });
     }
 
     // Seeds the account with a signed-in device and starts server and launcher, which resumes
@@ -137,9 +143,13 @@ protected:
                                           home_.path().string(), VORN_LAUNCHER_DEV,
                                           home_.path().string(), server_arguments));
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 30s))
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }))
             << "the launcher's window did not show";
         run({"xdotool", "windowactivate", "--sync", id_});
+        // A loaded machine may let the launcher take the focus in late, and then check for
+        // updates again; it has once its background moves.
+        ASSERT_TRUE(vorn::journey::await_activity([&] { return shot("activity"); }, true))
+            << "the launcher did not take the focus";
     }
 
     // Asks the dev server inside the pair's network namespace.
@@ -154,10 +164,19 @@ protected:
                                       "-X",
                                       method,
                                       "https://127.0.0.1:8443" + path};
-        if (!body.empty())
+        if (method == "POST")  // with a length, even when empty: the server reads no more
             argv.insert(argv.end(), {"-H", "Content-Type: application/json", "-d", body});
-        return run(argv, {}, true, 20s).out;
+        return run(argv).out;
     }
+    // Requests held at the server's gate `name` now.
+    unsigned waiting_at(const std::string& name) {
+        const auto gates = nlohmann::json::parse(server("GET", "/_dev/gates"), nullptr, false);
+        if (!gates.is_object()) return 0;
+        return gates.value("gates", nlohmann::json::object())
+            .value(name, nlohmann::json::object())
+            .value("waiting", 0u);
+    }
+    void open_gate(const std::string& name) { server("POST", "/_dev/gates/" + name); }
     // A rule that answers the next editions request as usual and is gone once used.
     void mark_next_check() {
         server("POST", "/_dev/faults",
@@ -165,23 +184,21 @@ protected:
     }
     // The update check marked last has asked for the editions.
     bool check_asked() {
-        return eventually(
-            [&] {
-                const std::string rules = server("GET", "/_dev/faults");
-                return rules.starts_with(R"({"faults":[)") &&
-                       rules.find("/api/releases/editions/") == std::string::npos;
-            },
-            30s);
+        return eventually([&] {
+            const std::string rules = server("GET", "/_dev/faults");
+            return rules.starts_with(R"({"faults":[)") &&
+                   rules.find("/api/releases/editions/") == std::string::npos;
+        });
     }
 
     QImage shot(const std::string& name) {
         const std::string file = std::string(VORN_SCREENSHOT_DIR) + "/home-x11-" + name + ".png";
-        if (run({VORN_X11_SCREENSHOT, file, id_}, {}, true, 30s).status != 0) return {};
+        if (run({VORN_X11_SCREENSHOT, file, id_}).status != 0) return {};
         return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
     }
     // Screenshots until `ok` holds for one (kept under `name`); false when it never does.
     template <class F>
-    bool shows(const std::string& name, F ok, std::chrono::milliseconds timeout = 30s) {
+    bool shows(const std::string& name, F ok, std::chrono::milliseconds timeout = patience) {
         return eventually(
             [&] {
                 const QImage i = shot(name);
@@ -192,7 +209,6 @@ protected:
 
     void click(int x, int y) {
         run({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(150ms);
         run({"xdotool", "click", "1"});
     }
     // Opens the game menu of `rows` entries and picks CHECK FOR UPDATES, the one before the
@@ -218,35 +234,38 @@ protected:
 TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
     ts::seed_editions(data_.path(), {{"beta", "Vorn Beta", true}});
     publish(data_.path(), "1.0", 1);
-    // Checking: the first editions answer is held back four seconds.
-    launch({"--fault", R"({"path": "/api/releases/editions/*", "delayMs": 4000, "times": 1})"});
-    ASSERT_TRUE(check_asked()) << "the update check never asked for the editions";
-    EXPECT_TRUE(shows("checking", dim_main_button, 3s));
+    // Checking: the first editions request is held until Checking has been seen.
+    ASSERT_NO_FATAL_FAILURE(launch(
+        {"--fault", R"({"path": "/api/releases/editions/*", "gate": "check", "times": 1})"}));
+    ASSERT_TRUE(eventually([&] { return waiting_at("check") == 1; }))
+        << "the update check never asked for the editions";
+    EXPECT_TRUE(shows("checking", dim_main_button));
+    open_gate("check");
 
     // Offered: INSTALL, nothing installed, the menu key dimmed but present.
     ASSERT_TRUE(shows("install", white_main_button)) << "INSTALL was not offered";
     EXPECT_FALSE(installed());
 
-    // Installing with each chunk held back, so that the progress can be watched: the bar grows
-    // between two screenshots while the busy button stays greyed.
-    server("POST", "/_dev/faults",
-           R"({"path": "/api/releases/game/beta/chunks/*", "delayMs": 350})");
+    // Installing, the chunks let through in three parts (six, six, the rest of the 25), so that
+    // the bar is seen standing at one length and then at a longer one while the busy button
+    // stays greyed.
+    server("POST", "/_dev/faults", R"([
+        {"path": "/api/releases/game/beta/chunks/*", "times": 6},
+        {"path": "/api/releases/game/beta/chunks/*", "gate": "busy-1", "times": 6},
+        {"path": "/api/releases/game/beta/chunks/*", "gate": "busy-2"}])");
     click(main_button_x, row_y);
-    QImage first, second;
+    int first = 0;
     ASSERT_TRUE(shows("busy-1", [&](const QImage& i) {
-        first = i;
-        return dim_main_button(i) && bar_fill(i) > 10;
+        return dim_main_button(i) && (first = bar_fill(i)) > 10;
     })) << "no progress shown";
-    std::this_thread::sleep_for(2s);
-    ASSERT_TRUE(shows("busy-2", [&](const QImage& i) {
-        second = i;
-        return bar_fill(i) > bar_fill(first) + 10 || installed();
-    })) << "the progress bar did not grow";
-    EXPECT_TRUE(dim_main_button(second)) << "the install ended before the second screenshot";
+    open_gate("busy-1");
+    ASSERT_TRUE(shows(
+        "busy-2", [&](const QImage& i) { return dim_main_button(i) && bar_fill(i) > first + 10; }))
+        << "the progress bar did not grow from " << first << " px";
 
     // Installed: PLAY; the game menu and the account menu open above their buttons.
     server("DELETE", "/_dev/faults");
-    ASSERT_TRUE(eventually([&] { return installed(); }, 120s)) << "the install did not finish";
+    ASSERT_TRUE(eventually([&] { return installed(); })) << "the install did not finish";
     ASSERT_TRUE(shows("ready", white_main_button)) << "no PLAY after the install";
     click(menu_key_x, row_y);
     EXPECT_TRUE(shows("ready-menu", [](const QImage& i) { return game_menu_shown(i, 3); }));
@@ -264,7 +283,7 @@ TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
     server("POST", "/_dev/faults",
            R"({"path": "/api/releases/game/beta/linux-x86_64", "status": 503,
                "body": "{\"error\": \"The release shelf is being restocked.\"}"})");
-    check_for_updates(3);
+    ASSERT_NO_FATAL_FAILURE(check_for_updates(3));
     EXPECT_TRUE(shows("failed-installed", [](const QImage& i) {
         return white_main_button(i) && pixels(i, QRect(panel_left, 440, 340, 60), is_red) > 20;
     })) << "no error over PLAY";
@@ -273,7 +292,7 @@ TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
     // Not out yet: the edition is listed but not available; PLAY is greyed, its label alone
     // in the middle (the busy button has a spinner left of its label).
     ts::seed_editions(data_.path(), {{"beta", "Vorn Beta", false}});
-    check_for_updates(3);
+    ASSERT_NO_FATAL_FAILURE(check_for_updates(3));
     EXPECT_TRUE(shows("not-out-yet", [](const QImage& i) {
         return dim_main_button(i) && pixels(i, QRect(panel_left, row_top + 10, 100, 40),
                                             [](QRgb p) { return brightness(p) > 250; }) == 0;
@@ -282,7 +301,7 @@ TEST_F(HomeProgram, InstallsWithMovingProgressAndShowsEveryState) {
     // A newer release: UPDATE.
     ts::seed_editions(data_.path(), {{"beta", "Vorn Beta", true}});
     publish(data_.path(), "1.1", 2);
-    check_for_updates(3);
+    ASSERT_NO_FATAL_FAILURE(check_for_updates(3));
     EXPECT_TRUE(shows("update", white_main_button)) << "no UPDATE for 1.1";
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "screen.h"
 #include "x_session.h"
 
 namespace {
@@ -34,30 +35,29 @@ protected:
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->xvfb_started()) GTEST_SKIP() << why_ << "; the program's X tests did not run";
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(why_.empty()) << why_;
     }
     void TearDown() override {
         stop(pid_);
         // Let openbox forget the window before the next test looks for one.
-        eventually([] { return find_window("^Vorn$").empty(); }, 2s);
+        eventually([] { return find_window("^Vorn$").empty(); });
     }
 
     // Starts the program isolated and waits for its window.
     void launch(const char* program) {
         pid_ = spawn({VORN_RUN_ISOLATED, "--hold-port", "8443", "--", program});
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }, 15s))
+        ASSERT_TRUE(eventually([&] { return !(id_ = find_window("^Vorn$")).empty(); }))
             << "the launcher's window did not show";
     }
     void activate() { ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id_}).status, 0); }
     void click(int x, int y) {
         run({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(100ms);  // the hover frame, as a person's pointer gives it
         run({"xdotool", "click", "1"});
     }
     // The program's exit status once it ends within `timeout`.
-    std::optional<int> exit_status(std::chrono::milliseconds timeout = 10s) {
+    std::optional<int> exit_status(std::chrono::milliseconds timeout = patience) {
         int status = 0;
         for (auto end = Clock::now() + timeout; Clock::now() < end;
              std::this_thread::sleep_for(10ms)) {
@@ -89,13 +89,18 @@ TEST_F(Program, MapsCentredAt960x600WithoutAFrameUnderItsApplicationId) {
     EXPECT_EQ(property("WM_CLASS"),
               R"(WM_CLASS(STRING) = "com.ruvex.vorn.launcher", "com.ruvex.vorn.launcher")");
 
-    // The splash, as the X server shows it, for a person to look at.
-    std::this_thread::sleep_for(1s);
+    // The splash, as the X server shows it, for a person to look at: its start-up job waits
+    // on the silent port, so the splash stays.
     std::filesystem::create_directories(VORN_SCREENSHOT_DIR);
     const std::string shot = std::string(VORN_SCREENSHOT_DIR) + "/splash-x11.png";
-    ASSERT_EQ(run({VORN_X11_SCREENSHOT, shot, id_}, {}, true, 30s).status, 0);
-    const QImage image(QString::fromStdString(shot));
-    EXPECT_EQ(image.size(), QSize(960, 600));
+    QImage image;
+    EXPECT_TRUE(eventually([&] {
+        if (run({VORN_X11_SCREENSHOT, shot, id_}).status != 0) return false;
+        image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+        return image.size() == QSize(960, 600) &&
+               vorn::journey::classify(image) == vorn::journey::Seen::Splash;
+    })) << "the splash did not show in "
+        << shot;
     EXPECT_EQ(exit_status(0ms), std::nullopt) << "the launcher still runs";
 }
 
@@ -137,7 +142,7 @@ TEST(ProgramWithoutDisplay, StopsWithTheWindowStatement) {
             *display ? std::string("DISPLAY=") + display : std::string("-uDISPLAY");
         const Ran r = run({"env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", env_display,
                            VORN_RUN_ISOLATED, "--", "sh", "-c", "exec \"$0\" 2>&1", VORN_LAUNCHER},
-                          {}, true, 20s);
+                          {}, true);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("the launcher's window opens: "), std::string::npos) << r.out;
     }

@@ -3,6 +3,7 @@
 // SIGTERM to the returned command's process ends both.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,16 @@
 namespace vorn::test_support {
 
 // sh -c SCRIPT sh SERVER DATA OUT LAUNCHER HOME [SERVER-ARGUMENTS...]: the server's output goes
-// to OUT/server.out and the launcher's process id to OUT/launcher.pid; HOME is the launcher's
-// XDG_DATA_HOME.
+// to OUT/server.out, the launcher's (standard output and error) to OUT/launcher.out and its
+// process id to OUT/launcher.pid; HOME is the launcher's XDG_DATA_HOME.
 inline constexpr const char* serve_and_launch_script = R"(
 server=$1 data=$2 out=$3 launcher=$4 home=$5; shift 5
 "$server" --data "$data" --port 8443 "$@" >"$out/server.out" 2>&1 & s=$!
 trap 'kill $s $l 2>/dev/null' TERM
-n=0
 until grep -q '^listening' "$out/server.out"; do
-  n=$((n + 1)); [ $n -le 600 ] || { kill $s; exit 3; }; sleep 0.05
+  kill -0 $s 2>/dev/null || exit 3; sleep 0.05
 done
-XDG_DATA_HOME="$home" "$launcher" & l=$!
+XDG_DATA_HOME="$home" "$launcher" >"$out/launcher.out" 2>&1 & l=$!
 echo $l >"$out/launcher.pid"
 wait $l; status=$?
 kill $s 2>/dev/null; wait $s
@@ -48,6 +48,17 @@ inline std::vector<std::string> serve_and_launch(const std::string& run_isolated
                                   home};
     argv.insert(argv.end(), server_arguments.begin(), server_arguments.end());
     return argv;
+}
+
+// What the pair in OUT has written so far, for a test that failed to show.
+inline std::string pair_output(const std::string& out) {
+    std::string text;
+    for (const char* name : {"launcher.out", "server.out"}) {
+        std::ifstream in(out + "/" + name, std::ios::binary);
+        text += std::string("--- ") + name + ":\n" +
+                std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
 }
 
 }  // namespace vorn::test_support

@@ -12,9 +12,9 @@ constexpr std::uint64_t max_pad = 64ull * 1024 * 1024;
 constexpr unsigned max_delay_ms = 600'000;
 
 Result<Fault, std::string> parse_fault(const json& item) {
-    static const std::set<std::string> known = {"path",     "times", "delayMs",     "close",
-                                                "status",   "body",  "contentType", "corrupt",
-                                                "truncate", "padTo"};
+    static const std::set<std::string> known = {"path",    "times",    "gate", "delayMs",
+                                                "close",   "status",   "body", "contentType",
+                                                "corrupt", "truncate", "padTo"};
     if (!item.is_object()) return fail(std::string("a fault is a JSON object"));
     for (const auto& [key, value] : item.items())
         if (!known.count(key)) return fail("unknown fault member \"" + key + "\"");
@@ -27,6 +27,11 @@ Result<Fault, std::string> parse_fault(const json& item) {
             auto times = item["times"].get<std::int64_t>();
             if (times < 1 || times > 1'000'000) return fail(std::string("\"times\" is 1 or more"));
             fault.times = static_cast<unsigned>(times);
+        }
+        if (item.contains("gate")) {
+            fault.gate = item["gate"].get<std::string>();
+            if (fault.gate.empty() || fault.gate.size() > 64)
+                return fail(std::string("\"gate\" is a name of 1 to 64 characters"));
         }
         if (item.contains("delayMs")) {
             auto delay = item["delayMs"].get<std::int64_t>();
@@ -69,6 +74,7 @@ bool Fault::matches(const std::string& request_path) const {
 nlohmann::ordered_json Fault::to_json() const {
     nlohmann::ordered_json out = {{"path", path}};
     if (times) out["times"] = *times;
+    if (!gate.empty()) out["gate"] = gate;
     if (delay_ms) out["delayMs"] = delay_ms;
     if (close) out["close"] = true;
     if (status) {

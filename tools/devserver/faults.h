@@ -17,6 +17,7 @@ namespace vorn::devserver {
 struct Fault {
     std::string path;               // exact request path, or a prefix when it ends in "*"
     std::optional<unsigned> times;  // how many matching requests it hits; always when absent
+    std::string gate;               // wait until the test opens this gate (see gates.h)
     unsigned delay_ms = 0;          // wait before answering
     bool close = false;             // drop the connection without an answer
     std::optional<int> status;      // answer this status and body instead of the real one

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
 
     httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
     if (!server.is_valid()) return refuse("cannot load " + options.cert + " and " + options.key);
-    Service service(options.data, store, faults);
+    Gates gates;
+    Service service(options.data, store, faults, gates);
     service.install(server);
 
     // Writes to a dropped connection must fail, not kill the server (faults drop them on purpose).
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stop_signals, &signal);
         // stop() does nothing until the listen loop runs, so repeat it until the loop has ended.
+        // The loop ends once its connections have, so none may be left waiting at a gate.
         while (!listening_done) {
+            gates.open_all();
             server.stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

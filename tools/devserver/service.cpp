@@ -13,6 +13,9 @@ namespace vorn::devserver {
 namespace {
 
 constexpr const char* control_path = "/_dev/faults";
+constexpr std::string_view gates_path = "/_dev/gates";
+// A request waits at a gate no longer than a fault may delay it.
+constexpr std::chrono::minutes max_hold{10};
 constexpr std::size_t body_limit = 1024 * 1024;
 
 std::optional<std::string> bearer_token(const httplib::Request& request) {
@@ -32,8 +35,9 @@ Reply json_reply(const nlohmann::ordered_json& json, int status) {
     return {status, json.dump(), "application/json"};
 }
 
-Service::Service(std::filesystem::path data, AccountStore& accounts, FaultTable& faults)
-    : data_(std::move(data)), accounts_(accounts), faults_(faults) {}
+Service::Service(std::filesystem::path data, AccountStore& accounts, FaultTable& faults,
+                 Gates& gates)
+    : data_(std::move(data)), accounts_(accounts), faults_(faults), gates_(gates) {}
 
 void Service::install(httplib::Server& server) {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
@@ -97,7 +101,10 @@ Reply Service::route(const std::string& method, const std::string& path,
 }
 
 Reply Service::control(const std::string& method, const std::string& body) {
-    if (method == "DELETE") faults_.clear();
+    if (method == "DELETE") {
+        faults_.clear();
+        gates_.open_all();
+    }
     if (method == "POST") {
         auto json = nlohmann::json::parse(body, nullptr, false);
         if (json.is_discarded()) return error_reply(400, "The request is not valid JSON.");
@@ -106,6 +113,15 @@ Reply Service::control(const std::string& method, const std::string& body) {
         faults_.add(std::move(*faults));
     }
     return json_reply({{"faults", faults_.to_json()}});
+}
+
+// GET /_dev/gates lists them; POST /_dev/gates/NAME opens one.
+Reply Service::gate_control(const std::string& method, const std::string& path) {
+    if (path.size() > gates_path.size() + 1 && path[gates_path.size()] == '/' && method == "POST")
+        gates_.open(path.substr(gates_path.size() + 1));
+    else if (path != gates_path || method != "GET")
+        return error_reply(404, "Not found.");
+    return json_reply({{"gates", gates_.to_json()}});
 }
 
 void Service::respond(const httplib::Request& request, httplib::Response& response) {
@@ -126,11 +142,14 @@ void Service::respond(const httplib::Request& request, httplib::Response& respon
             });
     };
     if (request.path == control_path) return send(control(request.method, request.body));
+    if (request.path.starts_with(gates_path))
+        return send(gate_control(request.method, request.path));
 
     std::optional<Fault> fault = faults_.take(request.path);
     if (!fault)
         return send(route(request.method, request.path, bearer_token(request), request.body));
 
+    if (!fault->gate.empty()) gates_.wait(fault->gate, max_hold);
     if (fault->delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
     if (fault->close) {
         // No answer at all: the client sees the connection end. httplib's own write then fails.

@@ -1,5 +1,5 @@
 // The dev server's request handling: the launcher's endpoints, the fault layer in front of
-// them, and the control endpoint "/_dev/faults" that only this server has.
+// them, and the control endpoints under "/_dev/" that only this server has.
 #pragma once
 
 #include <httplib.h>
@@ -11,6 +11,7 @@
 
 #include "account_store.h"
 #include "faults.h"
+#include "gates.h"
 #include "mapped_file.h"
 
 namespace vorn::devserver {
@@ -28,7 +29,7 @@ Reply json_reply(const nlohmann::ordered_json& json, int status = 200);
 
 class Service {
 public:
-    Service(std::filesystem::path data, AccountStore& accounts, FaultTable& faults);
+    Service(std::filesystem::path data, AccountStore& accounts, FaultTable& faults, Gates& gates);
 
     // Registers every route on the server; all answers go through the fault layer.
     void install(httplib::Server& server);
@@ -40,6 +41,7 @@ public:
 private:
     void respond(const httplib::Request& request, httplib::Response& response);
     Reply control(const std::string& method, const std::string& body);
+    Reply gate_control(const std::string& method, const std::string& path);
     Reply account_call(const std::string& call, const std::optional<std::string>& token,
                        const std::string& body);
     Reply releases(const std::string& rest, const std::optional<std::string>& token);
@@ -47,6 +49,7 @@ private:
     std::filesystem::path data_;
     AccountStore& accounts_;
     FaultTable& faults_;
+    Gates& gates_;
 };
 
 }  // namespace vorn::devserver

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
@@ -18,7 +19,8 @@
 namespace vorn::test_support {
 namespace {
 
-constexpr auto start_limit = std::chrono::seconds(20);
+// A loaded machine may take long to start it; only its end or a silence past this is a fault.
+constexpr auto start_limit = std::chrono::seconds(120);
 constexpr const char* listening = "listening on https://127.0.0.1:";
 
 void stop(pid_t pid) {
@@ -131,6 +133,18 @@ void DevServer::add_fault(const std::string& rule_json) const {
 void DevServer::clear_faults() const {
     HttpsResponse response = https_request("DELETE", base_url() + "/_dev/faults", ca_file());
     if (response.status != 200) throw std::runtime_error("the dev server kept its faults");
+}
+
+void DevServer::open_gate(const std::string& name) const {
+    if (post("/_dev/gates/" + name, {}).status != 200)
+        throw std::runtime_error("the dev server did not open the gate " + name);
+}
+
+unsigned DevServer::waiting_at(const std::string& name) const {
+    using json = nlohmann::json;
+    const json listed = json::parse(get("/_dev/gates").body, nullptr, false);
+    if (!listed.is_object()) return 0;
+    return listed.value("gates", json::object()).value(name, json::object()).value("waiting", 0u);
 }
 
 }  // namespace vorn::test_support

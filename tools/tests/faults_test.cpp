@@ -1,5 +1,7 @@
 // Fault injection: each kind does what it says, once or always, set at start or at run time.
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "tools_test_support.h"
 #include "vorn_update/blake3.h"
@@ -85,6 +87,47 @@ TEST_F(Faults, BrokenTransfers) {
     EXPECT_EQ(server->get(path).body, std::string(5000, 'x'));
 }
 
+// A request held at a gate is answered once the test opens it, clears the rules or stops the
+// server, and not before; an open gate lets later requests pass.
+TEST_F(Faults, GatesHoldRequestsUntilOpened) {
+    start();
+    const std::string whole = server->get(launcher).body;
+    const auto request = [&] {
+        return std::async(std::launch::async,
+                          [url = server->base_url() + launcher, ca = server->ca_file()] {
+                              return https_request("GET", url, ca, {}, std::nullopt, 120'000);
+                          });
+    };
+    const auto held_at = [&](const std::string& gate) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            if (server->waiting_at(gate) == 1) return true;
+        return false;
+    };
+
+    server->add_fault(json{{"path", launcher}, {"gate", "opened"}}.dump());
+    auto first = request();
+    ASSERT_TRUE(held_at("opened"));
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    server->open_gate("opened");
+    EXPECT_EQ(first.get().body, whole);
+    EXPECT_EQ(server->get(launcher).body, whole) << "an open gate holds nothing";
+
+    server->clear_faults();
+    server->add_fault(json{{"path", launcher}, {"gate", "cleared"}}.dump());
+    auto second = request();
+    ASSERT_TRUE(held_at("cleared"));
+    server->clear_faults();
+    EXPECT_EQ(second.get().body, whole);
+
+    server->add_fault(json{{"path", launcher}, {"gate", "stopped"}}.dump());
+    auto third = request();
+    ASSERT_TRUE(held_at("stopped"));
+    server.reset();
+    EXPECT_EQ(third.get().status, 200) << "answered before the server stopped";
+}
+
 TEST_F(Faults, ControlEndpointListsRefusesAndClears) {
     start();
     HttpsResponse listed = server->post(
@@ -95,7 +138,8 @@ TEST_F(Faults, ControlEndpointListsRefusesAndClears) {
     for (const char* bad :
          {"{", R"({"path": "/a", "statsu": 500})", R"({"times": 1})",
           R"({"path": "/a", "status": 99})", R"({"path": "/a", "body": "x"})",
-          R"({"path": "/a", "times": 0})", R"({"path": "/a", "delayMs": "5"})", "[1]"}) {
+          R"({"path": "/a", "times": 0})", R"({"path": "/a", "delayMs": "5"})",
+          R"({"path": "/a", "gate": ""})", R"({"path": "/a", "gate": 1})", "[1]"}) {
         HttpsResponse response = server->post("/_dev/faults", bad);
         EXPECT_EQ(response.status, 400) << bad;
         EXPECT_TRUE(json::parse(response.body)["error"].is_string()) << bad;

@@ -59,7 +59,7 @@ private:
 
 Result<void, ApplyError> create_parent(const std::filesystem::path& path) {
     if (!path.has_parent_path()) stop("a file is in a folder");
-    if (auto made = files::create_folders(path.parent_path()); !made) return fail(made.error());
+    if (auto made = create_folders(path.parent_path()); !made) return fail(made.error());
     return {};
 }
 
@@ -173,7 +173,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
                                        const FetchChunk& fetch) {
     // One apply at a time on a folder, in this process or another: the second waits here.
     const auto lock_path = sibling_path(folder, "lock");
-    if (auto made = files::create_folders(lock_path.parent_path()); !made) {
+    if (auto made = create_folders(lock_path.parent_path()); !made) {
         return fail(made.error());
     }
     auto lock = files::lock_file(lock_path);
@@ -234,7 +234,9 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
 
     // The next installed state is written before the first move, not after the last: should the
     // moves be cut short, it names what they had begun to put in place.
-    if (auto written = write_new_file(next_state, write_manifest_json(manifest), 0666); !written) {
+    if (auto written =
+            write_new_file(next_state, write_manifest_json(manifest), files::state_file_mode);
+        !written) {
         return fail(written.error());
     }
     files::InstallFolder install(folder);

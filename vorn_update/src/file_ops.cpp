@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <limits>
+
+#include "vorn_update/small_files.h"
 
 namespace vorn::update {
 namespace files {
@@ -25,16 +29,9 @@ Fd::~Fd() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-Io io_from(const std::error_code& code) {
-    if (code.category() == std::generic_category() || code.category() == std::system_category()) {
-        return Io::from_errno(code.value());
-    }
-    return Io{code, code.message()};
-}
-
 Result<Fd, Io> create_for_writing(const std::filesystem::path& path) {
     const int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
     if (fd < 0) return fail(Io::from_errno(errno));
     return Fd(fd);
 }
@@ -50,11 +47,22 @@ Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-Result<void, Io> create_folders(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error) return fail(io_from(error));
-    return {};
+Fd open_beneath(int folder, const std::string& path) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return Fd(static_cast<int>(retry_interrupted(
+        [&] { return ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how); })));
+}
+
+bool read_exactly(int fd, std::uint8_t* into, std::size_t length) {
+    while (length > 0) {
+        const ssize_t got = retry_interrupted([&] { return ::read(fd, into, length); });
+        if (got <= 0) return false;
+        into += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 bool read_range_into(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
@@ -141,7 +149,7 @@ Result<Fd, Io> InstallFolder::open_root(bool make) {
     };
     Fd root = open();
     if (!root && errno == ENOENT && make) {
-        if (auto made = create_folders(folder_); !made) return fail(made.error());
+        if (auto made = update::create_folders(folder_); !made) return fail(made.error());
         root = open();
     }
     if (!root) return fail(Io::from_errno(errno));
@@ -184,9 +192,11 @@ Result<std::pair<int, std::string_view>, Io> InstallFolder::parent_of(std::strin
             errno = ENOENT;
         }
         if (!next && make && errno == ENOENT) {
-            if (::mkdirat(folder.get(), part.c_str(), 0777) != 0)
+            if (::mkdirat(folder.get(), part.c_str(), folder_mode) != 0)
                 return fail(Io::from_errno(errno));
             next = open();
+            // The umask may have taken bits off; the folder's are fixed.
+            if (next && ::fchmod(next.get(), folder_mode) != 0) return fail(Io::from_errno(errno));
         }
         if (!next) return fail(Io::from_errno(errno));
         folder = std::move(next);
@@ -207,7 +217,7 @@ Result<Fd, Io> lock_file(const std::filesystem::path& path) {
     const auto open = [&] {
         return Fd(retry_interrupted([&] {
             return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          0666);
+                          state_file_mode);
         }));
     };
     Fd fd = open();
@@ -217,6 +227,13 @@ Result<Fd, Io> lock_file(const std::filesystem::path& path) {
         fd = open();
     }
     if (!fd) return fail(Io::from_errno(errno));
+    // Ours, made under whatever umask (or by an older launcher): its bits are fixed.
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) return fail(Io::from_errno(errno));
+    if (status.st_uid == ::geteuid() && (status.st_mode & 07777) != state_file_mode &&
+        ::fchmod(fd.get(), state_file_mode) != 0) {
+        return fail(Io::from_errno(errno));
+    }
     if (retry_interrupted([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
         return fail(Io::from_errno(errno));
     }

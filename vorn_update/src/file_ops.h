@@ -1,6 +1,8 @@
 // The POSIX file calls the apply is built from, with interrupted calls retried.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,12 @@
 namespace vorn::update::files {
 
 using Io = apply_error::Io;
+
+// The bits of every folder the library makes and of the files kept beside install folders, set
+// exactly whatever the umask: a folder or file others may write to would let them replace what is
+// installed and then run.
+constexpr mode_t folder_mode = 0755;
+constexpr mode_t state_file_mode = 0644;
 
 // An open file descriptor, closed when dropped (close errors carry no news after fsync).
 class Fd {
@@ -43,16 +51,19 @@ auto retry_interrupted(Op op) {
     }
 }
 
-Io io_from(const std::error_code& code);
-
-// Opens path for writing, created or truncated, mode 0o666 before the umask.
+// Opens path for writing, created (readable and writable by its owner only, until the caller
+// gives it its bits) or truncated.
 Result<Fd, Io> create_for_writing(const std::filesystem::path& path);
 
 // Writes every byte; a write that makes no progress is an error of its own.
 Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes);
 
-// Creates the folder and its missing ancestors (0o777 before the umask); existing is fine.
-Result<void, Io> create_folders(const std::filesystem::path& path);
+// Opens path beneath the open folder for reading with no link anywhere on the way; an empty Fd on
+// any failure, a kernel without openat2 included.
+Fd open_beneath(int folder, const std::string& path);
+
+// Reads exactly length bytes into `into`; false on an error or an early end of the file.
+bool read_exactly(int fd, std::uint8_t* into, std::size_t length);
 
 // Reads exactly length bytes at offset into buffer (resized to length); false on any failure.
 bool read_range_into(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
@@ -71,9 +82,9 @@ public:
 
     // The open folder holding the relative path's last component, and that component; the
     // folder stays open until the next call. Without make, anything but a folder on the way
-    // fails (ENOENT, ENOTDIR, ELOOP). With make, a missing folder is created (0o777 before the
-    // umask), a link in the way is removed, and a file in the way too when removable says so
-    // (else ENOTDIR).
+    // fails (ENOENT, ENOTDIR, ELOOP). With make, a missing folder is created (folder_mode), a
+    // link in the way is removed, and a file in the way too when removable says so (else
+    // ENOTDIR).
     Result<std::pair<int, std::string_view>, Io> parent_of(std::string_view relative, bool make,
                                                            const Removable& removable = {});
 
@@ -89,9 +100,9 @@ private:
 // link; nothing there is fine.
 Result<void, Io> remove_tree_at(int parent, const char* name);
 
-// Holds an exclusive advisory lock on the file at path (created if missing; a link there is
-// removed, never followed) until dropped; waits while another holds it, in this process or
-// another.
+// Holds an exclusive advisory lock on the file at path (created if missing, with
+// state_file_mode; a link there is removed, never followed) until dropped; waits while another
+// holds it, in this process or another.
 Result<Fd, Io> lock_file(const std::filesystem::path& path);
 
 }  // namespace vorn::update::files

@@ -44,6 +44,30 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
     return text;
 }
 
+Result<void, Io> create_folders(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return {};
+        return fail(Io::from_errno(ENOTDIR));
+    }
+    if (errno != ENOENT) return fail(Io::from_errno(errno));
+    if (const auto parent = path.parent_path(); !parent.empty() && parent != path) {
+        if (auto made = create_folders(parent); !made) return made;
+    }
+    if (::mkdir(path.c_str(), files::folder_mode) != 0) {
+        // Made meanwhile, or named again with a trailing "/" or ".": what counts is a folder.
+        const int error = errno;
+        if (error == EEXIST && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return {};
+        return fail(Io::from_errno(error));
+    }
+    // The umask may have taken bits off; the folder's are fixed.
+    const files::Fd made(files::retry_interrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!made || ::fchmod(made.get(), files::folder_mode) != 0) return fail(Io::from_errno(errno));
+    return {};
+}
+
 Result<void, Io> write_new_file(const std::filesystem::path& path, std::string_view bytes,
                                 mode_t mode) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
@@ -51,7 +75,12 @@ Result<void, Io> write_new_file(const std::filesystem::path& path, std::string_v
     files::Fd out(files::retry_interrupted([&] {
         return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     }));
-    if (!out) return fail(Io::from_errno(errno));
+    // The umask may have taken bits off; the file's are fixed.
+    if (!out || ::fchmod(out.get(), mode) != 0) {
+        const int error = errno;
+        if (out) ::unlink(path.c_str());
+        return fail(Io::from_errno(error));
+    }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (auto written = files::write_all(out.get(), {data, bytes.size()}); !written) {
         ::unlink(path.c_str());

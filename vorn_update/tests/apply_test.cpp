@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <set>
 
+#include "bounded_run.h"
 #include "release_fixture.h"
 #include "vorn_update/plan.h"
 
@@ -82,6 +85,34 @@ TEST_F(Apply, FreshInstallFetchesEveryUseAndSetsExactBits) {
     EXPECT_EQ(server.calls[hash_of("helper")], 1);
 }
 
+// Under a umask that takes no bits off, another user could otherwise replace what is installed
+// and then run: at no moment is anything the apply makes writable by others, and at the end every
+// folder it made and every file beside the install folder has fixed bits.
+TEST(ApplyBits, NothingIsLeftWritableByOthersWhateverTheUmask) {
+    for (const mode_t mask : {0000, 0077}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        const Umask umask(mask);
+        Scratch scratch;
+        ChunkServer server{second};
+        std::set<std::string> writable_by_others;
+        server.answer = [&](const ChunkHash& hash, int) {
+            for (const auto& entry : fs::recursive_directory_iterator(scratch.root())) {
+                if (mode_of(entry.path()) & 022) writable_by_others.insert(entry.path().string());
+            }
+            return server.honest(hash);
+        };
+        ASSERT_TRUE(apply_release(scratch.folder(), second.manifest, false, server.fetch()));
+        EXPECT_EQ(writable_by_others, std::set<std::string>{}) << "while staging";
+
+        for (const char* folder :
+             {"game", "game/main", "game/main/data", "game/main/data/deep", "game/main/tools"}) {
+            EXPECT_EQ(mode_of(scratch.root() / folder), 0755u) << folder;
+        }
+        EXPECT_EQ(mode_of(scratch.state()), 0644u);
+        EXPECT_EQ(mode_of(scratch.root() / "game" / "main.lock"), 0644u);
+    }
+}
+
 TEST_F(Apply, SameReleaseWritesNothingButTheState) {
     install(first);
     std::map<std::string, ino_t> inodes;
@@ -120,6 +151,14 @@ TEST_F(Apply, RepairKeepsFilesThatVerifyInPlaceAndRewritesTheRest) {
          [&] { fs::create_hard_link(scratch.folder() / "vorn", outside); },
          {"vorn"},
          0},
+        // Every chunk still hashes right at its offset; only the length tells.
+        {"junk after the content",
+         [&] {
+             std::ofstream(scratch.folder() / "data/a.pak", std::ios::binary | std::ios::app)
+                 << "junk";
+         },
+         {"data/a.pak"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +177,41 @@ TEST_F(Apply, RepairKeepsFilesThatVerifyInPlaceAndRewritesTheRest) {
                 << path;
     }
     EXPECT_EQ(read_all(outside), first.files.at("vorn"));
+}
+
+TEST_F(Apply, RepairReplacesALinkToAnIdenticalInstalledFileByTheFile) {
+    // Two files of one content: a link from one to the other reads as right in every byte.
+    const Release twins = make_release({
+        {"vorn", {"engine-1"}, true},
+        {"data/a.pak", {"alpha", "shared"}},
+        {"data/b.pak", {"alpha", "shared"}},
+    });
+    server.add(twins);
+    install(twins);
+    fs::remove(scratch.folder() / "data/b.pak");
+    fs::create_symlink("a.pak", scratch.folder() / "data/b.pak");
+    const ino_t kept = inode_of(scratch.folder() / "data/a.pak");
+
+    ASSERT_TRUE(apply(twins, true));
+    EXPECT_TRUE(holds_exactly(scratch, twins));  // a link would show as "link:a.pak"
+    EXPECT_EQ(mode_of(scratch.folder() / "data/b.pak"), 0644u);
+    EXPECT_EQ(inode_of(scratch.folder() / "data/a.pak"), kept);
+}
+
+TEST_F(Apply, RepairRewritesAFileOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    install(first);
+    const fs::path file = scratch.folder() / "data/a.pak";
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    const ino_t before = inode_of(file);
+
+    ASSERT_TRUE(apply(first, true));
+    EXPECT_TRUE(holds_exactly(scratch, first));
+    struct stat status {};
+    ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_NE(status.st_ino, before);
 }
 
 TEST_F(Apply, UpdateTakesMovedChunksFromDiskAndToleratesMissingRemovals) {
@@ -382,6 +456,21 @@ TEST(ReadFileRange, GivesExactlyTheRangeOrNothing) {
     }
     EXPECT_FALSE(read_file_range(scratch.root() / "missing", 0, 1));
     EXPECT_FALSE(read_file_range(scratch.root(), 0, 1));
+}
+
+TEST(ReadFileRange, ARangePastTheEndIsRefusedBeforeAnythingIsAllocatedForIt) {
+    Scratch scratch;
+    const fs::path file = scratch.root() / "file";
+    write_text(file, "0123456789");
+    // The largest chunk a manifest can name, said to lie in a small file: with far less memory
+    // to spare than its length, the read must fail on the file's size, not on the allocation.
+    const std::uint64_t largest_chunk = 0xFFFF'FFFF;
+    EXPECT_TRUE(test_support::bounded_run([&] {
+        for (const std::uint64_t offset : {0ull, 10ull, 1ull << 40}) {
+            if (read_file_range(file, offset, largest_chunk)) return false;
+        }
+        return true;
+    }));
 }
 
 }  // namespace

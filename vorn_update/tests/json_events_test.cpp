@@ -72,6 +72,35 @@ TEST(JsonEvents, ReadsOneValueAsEvents) {
     }
 }
 
+// depth objects, each but the innermost holding the next under "a"; each opens 5 bytes after the
+// one around it.
+std::string nested_objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i) text += "{\"a\":";
+    return text + "{}" + std::string(depth - 1, '}');
+}
+
+TEST(JsonEvents, CapsTheNestingOfObjectsAndArraysAlike) {
+    const struct {
+        const char* kind;
+        std::string (*text)(std::size_t depth);
+        std::size_t stride;  // bytes between two openings
+    } kinds[] = {{"arrays", nested, 1}, {"objects", nested_objects, 5}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        Trace deepest;
+        const auto read = read_json_events(k.text(json_max_depth), deepest);
+        EXPECT_TRUE(read) << read.error();
+
+        // The one level too many is refused where it opens, before anything is kept for it.
+        Trace too_deep;
+        const auto refused = read_json_events(k.text(json_max_depth + 1), too_deep);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(),
+                  "nested too deeply at byte " + std::to_string(json_max_depth * k.stride));
+    }
+}
+
 TEST(JsonEvents, RefusesWhatJsonDoesNotAllow) {
     const std::string texts[] = {
         "",

@@ -82,12 +82,13 @@ TEST(ManifestJson, ReadsWhatTheFormAllows) {
         std::string json;
         bool executable = true;
         std::uint64_t file_size = 1;
+        std::vector<std::uint32_t> chunk_sizes = {1};
     } cases[] = {
         {"plain", manifest_json()},
         {"surrounding white space", " \t\r\n" + manifest_json() + " \n \n\t\r"},
         {"no executable member", manifest_json("{\"path\":\"a\",\"size\":1,\"chunks\":[" + chunk + "]}"), false},
         {"executable false", manifest_json("{\"path\":\"a\",\"size\":1,\"executable\":false,\"chunks\":[" + chunk + "]}"), false},
-        {"empty chunk list", manifest_json("{\"path\":\"a\",\"size\":0,\"chunks\":[]}"), false, 0},
+        {"empty chunk list", manifest_json("{\"path\":\"a\",\"size\":0,\"chunks\":[]}"), false, 0, {}},
         {"members in any order", manifest_json("{\"chunks\":[{\"size\":1,\"hash\":\"" + zero_hash +
                                                "\"}],\"executable\":true,\"size\":1,\"path\":\"a\"}")},
         {"unknown members of every kind",
@@ -99,9 +100,12 @@ TEST(ManifestJson, ReadsWhatTheFormAllows) {
         {"arrays and objects mixed", "[\"launcher\",\"linux-x86_64\",\"1\",1,\"a\",[{\"path\":\"a\",\"size\":1,"
                                      "\"executable\":true,\"chunks\":[[\"" + zero_hash + "\",1]]}]]"},
         {"file size above 32 bits", manifest_json("{\"path\":\"a\",\"size\":4294967296,\"executable\":true,\"chunks\":[]}"),
-         true, 4294967296u},
+         true, 4294967296u, {}},
+        {"largest chunk size", manifest_json("{\"path\":\"a\",\"size\":4294967295,\"executable\":true,\"chunks\":[{\"hash\":\"" +
+                                             zero_hash + "\",\"size\":4294967295}]}"),
+         true, 4294967295u, {4294967295u}},
         {"largest file size", manifest_json("{\"path\":\"a\",\"size\":18446744073709551615,\"executable\":true,\"chunks\":[]}"),
-         true, 18446744073709551615u},
+         true, 18446744073709551615u, {}},
     };
     for (const auto& c : cases) {
         const auto read = parse_manifest(c.json);
@@ -112,6 +116,9 @@ TEST(ManifestJson, ReadsWhatTheFormAllows) {
         EXPECT_EQ(read->files[0].path, "a") << c.name;
         EXPECT_EQ(read->files[0].executable, c.executable) << c.name;
         EXPECT_EQ(read->files[0].size, c.file_size) << c.name;
+        std::vector<std::uint32_t> chunk_sizes;
+        for (const Chunk& chunk : read->files[0].chunks) chunk_sizes.push_back(chunk.size);
+        EXPECT_EQ(chunk_sizes, c.chunk_sizes) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // An apply that fails at any step, or whose process is killed at any moment, never leaves a
 // half-written file in the install folder, and the next apply brings the folder to its target.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +25,19 @@ extern "C" int syncfs(int fd) noexcept {
     const int result = static_cast<int>(::syscall(SYS_syncfs, fd));
     if (kill_after_bulk_sync) ::raise(SIGKILL);
     return result;
+}
+
+// Each staged file's own write-back check, taken over too: it can report an I/O error that the
+// sync of the whole file system kept quiet about. The early hint that starts the write-back is
+// left alone; only the call that waits for it fails.
+std::atomic<bool> fail_write_back{false};
+
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
+    if (fail_write_back && (flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_sync_file_range, fd, offset, count, flags));
 }
 
 namespace vorn::update {
@@ -131,6 +145,9 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
          [](const Scratch&, ChunkServer& server) { server.answer = nullptr; }, 1, true},
         {"staged file cannot be written", [&](const Scratch&, ChunkServer&) { limit.set(8); },
          [&](const Scratch&, ChunkServer&) { limit.reset(); }, 2, true, EFBIG},
+        {"staged file's write-back fails",
+         [](const Scratch&, ChunkServer&) { fail_write_back = true; },
+         [](const Scratch&, ChunkServer&) { fail_write_back = false; }, 2, true, EIO},
         {"file cannot be renamed into place", folder_at(b_pak), remove_at(b_pak), 2, false, EISDIR},
         {"parent folder cannot be created",
          [](const Scratch& s, ChunkServer&) { write_text(s.folder() / "sub", "x"); },

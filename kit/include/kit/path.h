@@ -36,6 +36,9 @@ struct StrokeStyle {
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
     float miter_limit = 4;
+    // A path of horizontal and vertical segments is drawn on whole device pixels: its width
+    // rounded to them, its edges on their boundaries. Other paths are drawn as they are.
+    bool snap_to_pixels = false;
 };
 
 }  // namespace kit

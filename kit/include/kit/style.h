@@ -2,6 +2,7 @@
 // hands down to the text inside it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,8 @@ struct TextStyle {
     AbsoluteLength size = abs_rems(1);
     LineHeight line_height;
     Hsla color = black();
+    // At most this many lines, the last one cut with an ellipsis; 0: no limit.
+    std::size_t line_clamp = 0;
 };
 
 // Overrides handed down the tree; unset fields are inherited.
@@ -95,9 +98,10 @@ struct TextStyleRefinement {
     std::optional<AbsoluteLength> size;
     std::optional<LineHeight> line_height;
     std::optional<Hsla> color;
+    std::optional<std::size_t> line_clamp;
 
     bool empty() const {
-        return !family && !weight && !style && !size && !line_height && !color;
+        return !family && !weight && !style && !size && !line_height && !color && !line_clamp;
     }
     void apply_to(TextStyle& t) const;
     void refine(const TextStyleRefinement& over);

@@ -103,6 +103,9 @@ public:
     KIT_SETTER(D, text_size, (float v), text_size(abs_px(v)))
     KIT_SETTER(D, line_height, (LineHeight v), Style& s = style_of(); s.text.line_height = v;)
     KIT_SETTER(D, text_color, (Hsla c), Style& s = style_of(); s.text.color = c;)
+    // At most `lines` lines: a longer text ends in an ellipsis after the last character that
+    // fits, and a word wider than a line breaks where it must.
+    KIT_SETTER(D, line_clamp, (std::size_t lines), Style& s = style_of(); s.text.line_clamp = lines;)
 
     // Wraps this element in an animation (see animation.h): animator(D, eased progress) -> D.
     template <class F>

@@ -1,4 +1,5 @@
-// A text element: a string in the inherited text style, wrapping inside its box.
+// A text element: a string in the inherited text style, wrapping inside its box, cut to the
+// style's line limit when it has one.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,7 @@ private:
     Font font_;
     float font_size_ = 16;
     float line_height_ = 16;
+    std::size_t max_lines_ = 0;
 };
 
 inline Text text(std::string s) { return Text(std::move(s)); }

@@ -72,6 +72,8 @@ public:
     explicit WrappedText(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
     Size size() const;
     std::size_t line_count() const;
+    // What is shown when a line limit cut the text: its first lines, ending in an ellipsis.
+    const std::optional<std::string>& cut_text() const;
     void paint(Window& window, Point origin, Hsla color) const;
 
 private:
@@ -88,9 +90,11 @@ public:
     std::vector<std::string> registered_families() const;
 
     ShapedLine shape_line(std::string_view text, float font_size, std::span<const TextRun> runs);
-    // wrap_width: none for one line per paragraph.
+    // wrap_width: none for one line per paragraph. max_lines: 0 for no limit; otherwise a text
+    // that needs more lines shows its first ones and ends after the last whole character that
+    // fits with an ellipsis on the last, and a word wider than a line breaks where it must.
     WrappedText layout_text(std::string_view text, const Font& font, float font_size, float line_height,
-                            std::optional<float> wrap_width);
+                            std::optional<float> wrap_width, std::size_t max_lines = 0);
     // Drops layouts that were not used since the last call.
     void end_frame();
 

@@ -1,6 +1,6 @@
 // The real event path under an X server: Xvfb and openbox are started here, the probe program
 // is typed into with xdotool, its clipboard read and written with xclip, its window moved by a
-// drag on its strip and its class read with xprop. Skipped only when Xvfb cannot start. A
+// drag on its strip and its class read with xprop. Skipped only where Xvfb is not installed. A
 // display that no server answers is tried without one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ using namespace kit::x11_testing;
 class RealX : public testing::Test {
 protected:
     void SetUp() override {
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
         const std::string why = x_.start();
-        if (!x_.xvfb_started()) GTEST_SKIP() << why << "; the real X server test did not run";
         ASSERT_TRUE(why.empty()) << why;
     }
     void TearDown() override { stop(probe_); }
@@ -37,22 +37,19 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     close(out[1]);
     ASSERT_GT(probe_, 0);
     std::string id;
-    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }, 15s))
+    ASSERT_TRUE(eventually([&] { return !(id = find_window("^kit-probe$")).empty(); }))
         << "the probe's window did not show";
     ASSERT_EQ(run({"xdotool", "windowactivate", "--sync", id}).status, 0);
     std::string said;
-    ASSERT_TRUE(eventually(
-        [&] {
-            pollfd p{out[0], POLLIN, 0};
-            char buf[64];
-            if (poll(&p, 1, 0) > 0) {
-                const ssize_t n = read(out[0], buf, sizeof buf);
-                if (n > 0) said.append(buf, size_t(n));
-            }
-            return said.find("ready") != std::string::npos;
-        },
-        10s))
-        << "the probe did not take the focus";
+    ASSERT_TRUE(eventually([&] {
+        pollfd p{out[0], POLLIN, 0};
+        char buf[64];
+        if (poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0) said.append(buf, size_t(n));
+        }
+        return said.find("ready") != std::string::npos;
+    })) << "the probe did not take the focus";
     close(out[0]);
 
     // The desktop groups the window by its class: the application id, not the program's name.
@@ -64,14 +61,14 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
     run({"xdotool", "key", "--delay", "15", "ctrl+a", "ctrl+c"});
     std::string copied;
     EXPECT_TRUE(eventually([&] {
-        return (copied = run({"xclip", "-o", "-selection", "clipboard"}).out) == "Hello kit";
+        return (copied = clipboard()) == "Hello kit";
     })) << copied;
 
     // Text put on the clipboard by another program is pasted over the selection.
-    run({"xclip", "-i", "-selection", "clipboard"}, "from xclip", false);
+    ASSERT_TRUE(put_clipboard("from xclip"));
     run({"xdotool", "key", "--delay", "15", "ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"});
     EXPECT_TRUE(eventually([&] {
-        return (copied = run({"xclip", "-o", "-selection", "clipboard"}).out) == "from xclip";
+        return (copied = clipboard()) == "from xclip";
     })) << copied;
 
     // A drag on the strip hands the move to the window manager.
@@ -83,7 +80,7 @@ TEST_F(RealX, TypingClipboardAndWindowMove) {
 TEST(NoX, UnreachableDisplayIsAnErrorValue) {
     const Ran r = run({"env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", "DISPLAY=:9999",
                        "sh", "-c", "exec \"$0\" 2>&1", KIT_X11_PROBE},
-                      {}, true, 10s);
+                      {}, true);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("kit-probe: could not connect to display :9999"), std::string::npos)
         << r.out;

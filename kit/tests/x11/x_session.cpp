@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -18,7 +19,7 @@ namespace kit::x11_testing {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd) {
+pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd, int err_fd) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -32,6 +33,7 @@ pid_t spawn(const std::vector<std::string>& argv, int out_fd, int in_fd) {
         posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
     else
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -115,16 +117,19 @@ bool drag_moves_window(const std::string& id, int x, int y) {
         const std::optional<Geometry> now = window_geometry(id);
         return now && (now->x != before->x || now->y != before->y);
     };
-    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
-        run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
-             "mousedown", "1"});
-        run({"xdotool", "mousemove_relative", "--sync", "5", "5"});
-        std::this_thread::sleep_for(100ms);
-        run({"xdotool", "mousemove_relative", "--sync", "60", "40"});
-        run({"xdotool", "mouseup", "1"});
-        eventually(moved, 1s);
+    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "mousedown",
+         "1"});
+    // Back and forth, so the pointer stays on the screen however long the program takes; the
+    // button is released where the window was last seen displaced.
+    bool followed = false;
+    int sign = 1;
+    for (auto end = Clock::now() + patience; !followed && Clock::now() < end; sign = -sign) {
+        run({"xdotool", "mousemove_relative", "--", std::to_string(sign * 40),
+             std::to_string(sign * 30)});
+        followed = eventually(moved, 100ms);
     }
-    return moved();
+    run({"xdotool", "mouseup", "1"});
+    return followed;
 }
 
 std::string find_window(const std::string& pattern) {
@@ -132,44 +137,146 @@ std::string find_window(const std::string& pattern) {
     return id.find('\n') == std::string::npos ? id : std::string();
 }
 
+std::string clipboard() {
+    return run({"xclip", "-o", "-selection", "clipboard"}).out;
+}
+
+bool put_clipboard(const std::string& text) {
+    run({"xclip", "-i", "-selection", "clipboard"}, text, false);
+    return eventually([&] { return clipboard() == text; });
+}
+
+bool installed(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+namespace {
+
+// Whether the child still runs; once it has ended it is reaped and forgotten, and `how` says
+// how it ended.
+bool running(pid_t& pid, std::string* how = nullptr) {
+    if (pid <= 0) return false;
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) return true;
+    if (how && ended == pid)
+        *how = WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
+                                 : "by signal " + std::to_string(WTERMSIG(status));
+    pid = -1;
+    return false;
+}
+
+// An unnamed file for a child's standard error, so a child that fails can say why.
+int error_file() {
+    char name[] = "/tmp/x-session-XXXXXX";
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0) unlink(name);
+    return fd;
+}
+
+// The end of what was written to such a file.
+std::string said(int fd) {
+    char buf[2048];
+    const off_t size = fd >= 0 ? lseek(fd, 0, SEEK_END) : 0;
+    const off_t from = std::max<off_t>(0, size - off_t(sizeof buf));
+    const ssize_t n = fd >= 0 ? pread(fd, buf, sizeof buf, from) : 0;
+    return n > 0 ? ": " + trim(std::string(buf, size_t(n))) : std::string();
+}
+
+}  // namespace
+
 XSession::~XSession() {
     stop(wm_);
     stop(xvfb_);
+    for (int fd : {wm_errors_, xvfb_errors_})
+        if (fd >= 0) close(fd);
 }
 
 std::string XSession::start(int width, int height) {
+    if (!xvfb_installed()) return "Xvfb is not installed";
+    // Another X server starting or ending at the same moment may take a display back from one
+    // that has just named it, and then the window manager finds no display: such a session is
+    // dropped and a new one started. A loaded machine has taken 17 s to start Xvfb; only a
+    // program's end or a silence past all patience is a fault.
+    const auto end = Clock::now() + patience;
+    std::string why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool again = false;
+        why = attempt_start(width, height, end, again);
+        if (why.empty() || !again) break;
+        stop(wm_);
+        stop(xvfb_);
+        wm_ = xvfb_ = -1;
+    }
+    if (!why.empty()) return why;
+    setenv("DISPLAY", display_.c_str(), 1);
+    return {};
+}
+
+std::string XSession::attempt_start(int width, int height,
+                                    std::chrono::steady_clock::time_point end, bool& again) {
     // Xvfb picks a free display itself and writes its number to the pipe it inherits.
     int fd[2];
     if (pipe(fd) != 0) return "no pipe";
-    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten",
-                   "tcp"});
+    for (int errors : {xvfb_errors_, wm_errors_})
+        if (errors >= 0) close(errors);
+    xvfb_errors_ = error_file();
+    xvfb_ = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
+         std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten", "tcp"},
+        -1, -1, xvfb_errors_);
     close(fd[1]);
-    std::string number;
+    std::string number, how;
     pollfd p{fd[0], POLLIN, 0};
     char buf[32];
-    for (auto end = Clock::now() + 5s; xvfb_ > 0 && Clock::now() < end;) {
+    while (number.find('\n') == std::string::npos && Clock::now() < end && running(xvfb_, &how)) {
         if (poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = read(fd[0], buf, sizeof buf);
         if (n <= 0) break;
         number.append(buf, size_t(n));
-        if (number.find('\n') != std::string::npos) break;
     }
     close(fd[0]);
-    number = trim(number);
-    if (number.empty()) return "Xvfb could not start";
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
+    again = !running(xvfb_, &how);
+    if (number.find('\n') == std::string::npos)
+        return (again ? "Xvfb ended " + how + " before it named its display"
+                      : "Xvfb named no display in " + std::to_string(patience.count()) + " ms") +
+               said(xvfb_errors_);
+    display_ = ":" + trim(number);
+    const std::string env_display = "DISPLAY=" + display_;
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
-    wm_ = spawn({"openbox", "--sm-disable"});
-    if (!eventually(
-            [] {
-                return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                       std::string::npos;
-            },
-            15s))
-        return "openbox did not start";
+
+    // The display serves once a client can ask it for its root window.
+    bool serves = false;
+    while (!serves && Clock::now() < end && running(xvfb_, &how)) {
+        serves = run({"env", env_display, "xprop", "-root", "-len", "0"}, {}, false).status == 0;
+        if (!serves) std::this_thread::sleep_for(50ms);
+    }
+    again = !serves && !running(xvfb_, &how);
+    if (!serves)
+        return (again
+                    ? "Xvfb ended " + how + " after it named " + display_
+                    : display_ + " served nothing in " + std::to_string(patience.count()) + " ms") +
+               said(xvfb_errors_);
+
+    wm_errors_ = error_file();
+    wm_ = spawn({"env", env_display, "openbox", "--sm-disable"}, -1, -1, wm_errors_);
+    bool ready = false;
+    while (!ready && Clock::now() < end && running(wm_, &how)) {
+        ready = run({"env", env_display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .out.find("window id") != std::string::npos;
+        if (!ready) std::this_thread::sleep_for(50ms);
+    }
+    again = !ready && !running(wm_, &how);
+    if (!ready)
+        return (again ? "openbox ended " + how + " before it was ready" + said(wm_errors_)
+                      : "openbox was not ready in " + std::to_string(patience.count()) + " ms") +
+               "; Xvfb on " + display_ + (running(xvfb_) ? " runs" : " has ended") +
+               said(xvfb_errors_);
     return {};
 }
 

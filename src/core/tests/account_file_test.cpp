@@ -93,6 +93,24 @@ TEST_F(AccountFile, IsCompactJsonReadableByItsOwnerOnly) {
     EXPECT_EQ(read_saved_account(env), (Kept{"ünï", "tab\tq\"b\\\x01é"}));
 }
 
+// The data folder holds the install folders; neither it nor the files the launcher keeps there
+// may be another user's to replace, whatever the umask. The account file is its owner's alone.
+TEST_F(AccountFile, TheDataFolderAndItsFilesHaveFixedBitsWhateverTheUmask) {
+    const mode_t old_mask = ::umask(0);
+    for (const mode_t mask : {0000, 0077, 0277}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        ::umask(mask);
+        fs::remove_all(temp.path() / "deep");
+        ASSERT_TRUE(accept_sign_in(Json::parse(R"({"session":"s","device":"d"})"), "u", "", env));
+        remember_edition("beta", env);
+        EXPECT_EQ(mode_of(temp.path() / "deep"), 0755u);
+        EXPECT_EQ(mode_of(data), 0755u);
+        EXPECT_EQ(mode_of(account), 0600u);
+        EXPECT_EQ(mode_of(data / "edition.txt"), 0644u);
+    }
+    ::umask(old_mask);
+}
+
 TEST_F(AccountFile, AWiderFileIsNarrowedAndTruncated) {
     fs::create_directories(data);
     spit(account, std::string(200, 'x'));

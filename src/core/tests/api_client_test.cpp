@@ -1,8 +1,16 @@
 // The API client over real HTTPS on loopback: the exact request bytes, status and body handling,
-// size and time limits, and what the client refuses to trust.
+// size and time limits, and what the client refuses to trust or talk to.
 #include "core/api_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <stdexcept>
 
 #include "core/host.h"
 #include "core/messages.h"
@@ -217,11 +225,94 @@ TEST(ApiClient, TrustsOnlyItsOwnRootsOverHttps) {
     EXPECT_EQ(describe(api_post_json(public_roots, "/p", std::nullopt, Json::object())),
               "unreachable");
 
-    Config plain = config;
-    plain.base_url.replace(0, std::string_view("https").size(), "http");
-    EXPECT_EQ(describe(api_get_bytes(plain, "/g", std::nullopt)), "unreachable");
-
     EXPECT_EQ(describe(api_get_bytes(config, "/g", std::nullopt)), "bytes ok");
+}
+
+TEST(ApiClient, RefusesACertificateForAnotherHost) {
+    // Signed by the trusted CA, but for 127.0.0.1 and localhost: not for where it is reached.
+    TlsStub elsewhere([](const std::string&) { return TlsStub::answer(200, "ok"); },
+                      TlsStub::Speaks::Tls, "127.0.0.2");
+    auto config = config_for(elsewhere);
+    EXPECT_EQ(describe(api_get_bytes(config, "/g", "t")), "unreachable");
+    EXPECT_EQ(describe(api_post_json(config, "/p", "t", Json::object())), "unreachable");
+    // The client may finish its side of the handshake before it checks the name; it sends
+    // nothing after.
+    for (const auto& request : elsewhere.requests())
+        EXPECT_EQ(request, "") << "a request was sent to the wrong host";
+}
+
+TEST(ApiClient, NeverSpeaksPlainHttp) {
+    TlsStub plain([](const std::string&) { return TlsStub::answer(200, "ok"); },
+                  TlsStub::Speaks::PlainHttp);
+    auto config = config_for(plain);
+    ASSERT_TRUE(config.base_url.starts_with("http://"));
+    EXPECT_EQ(describe(api_get_bytes(config, "/g", "t")), "unreachable");
+    EXPECT_EQ(describe(api_post_json(config, "/p", "t", Json::object())), "unreachable");
+    EXPECT_TRUE(plain.requests().empty()) << "the client connected over plain HTTP";
+}
+
+// Sets or unsets environment variables for a scope, then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> vars) {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            set(name, value);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) set(it->first, it->second);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    static void set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// A loopback port that refuses every connection: bound, never listening.
+class DeadPort {
+public:
+    DeadPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("a loopback port is bound");
+        port_ = ntohs(address.sin_port);
+    }
+    ~DeadPort() { ::close(fd_); }
+    DeadPort(const DeadPort&) = delete;
+    DeadPort& operator=(const DeadPort&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+TEST(ApiClient, ConnectsDirectlyWhateverProxyTheEnvironmentNames) {
+    DeadPort dead;
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(dead.port());
+    for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
+        SCOPED_TRACE(name);
+        ScopedEnv env{{"NO_PROXY", std::nullopt}, {"no_proxy", std::nullopt}, {name, proxy}};
+        auto server = stub([](const std::string&) { return TlsStub::answer(200, "ok"); });
+        auto config = config_for(server);
+        EXPECT_EQ(describe(api_get_bytes(config, "/g", "t")), "bytes ok");
+        EXPECT_EQ(describe(api_post_json(config, "/p", "t", Json::object())), "json null");
+        EXPECT_EQ(server.requests().size(), 2u);
+    }
 }
 
 TEST(ApiClient, GivesUpWhenTheServerStalls) {

@@ -206,6 +206,27 @@ TEST_F(FetchSignedRelease, GameOfAnotherEditionIsNotSigned) {
               messages::not_signed);
 }
 
+TEST_F(FetchSignedRelease, AnyOfTheTrustedKeysSigns) {
+    // While keys rotate, releases signed by the old key and by the new one are both good.
+    ReleaseSigner next, stranger;
+    config.trusted_keys = "# old\n" + signer.public_line() + "\n# new\n" + next.public_line() + "\n";
+    const struct {
+        const char* name;
+        const ReleaseSigner& by;
+        std::string expected;
+    } cases[] = {
+        {"first key", signer, "manifest 108"},
+        {"second key", next, "manifest 108"},
+        {"neither", stranger, std::string(messages::not_signed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = TlsStub::answer(200, c.by.envelope(ReleaseSigner::release(Product::launcher(), 108)).dump());
+        EXPECT_EQ(outcome(fetch_signed_release(config, Product::launcher(), std::nullopt, 107)),
+                  c.expected);
+    }
+}
+
 TEST_F(FetchSignedRelease, WithoutATrustedKeyNothingIsSigned) {
     serve(ReleaseSigner::release(Product::launcher(), 108));
     config.trusted_keys = "# no keys here\n  # nor here\n";

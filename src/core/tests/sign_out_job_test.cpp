@@ -1,4 +1,5 @@
-// Signing out in the background forgets the account it signed out, and only that one.
+// Signing out forgets the account file at once, and only the one it signs out; the request to
+// the server that follows leaves the file alone.
 #include "core/sign_out_job.h"
 
 #include <gtest/gtest.h>
@@ -16,44 +17,63 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TlsStub;
 
-TEST(SignOutJob, ASignInMadeWhileTheRequestIsUnderWayStays) {
-    for (const bool sign_in_meanwhile : {false, true}) {
-        SCOPED_TRACE(sign_in_meanwhile ? "a sign-in meanwhile" : "nothing meanwhile");
+Json device_answer(std::string_view device) {
+    Json json = Json::object();
+    json["session"] = "s";
+    json["device"] = device;
+    return json;
+}
+
+TEST(SignOut, ForgetsTheAccountFileOnlyWhileItHoldsTheSignedOutDevice) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> kept_device;  // nothing: no account file
+        std::string session_device;
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {"the file of this session", "first-device", "first-device", true},
+        {"another device's file", "second-device", "first-device", false},
+        // This session wrote no file: what the file holds is an earlier sign-in on this device.
+        {"a session without a device token", "first-device", "", true},
+        {"no account file", std::nullopt, "first-device", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         testing::TempDir temp;
-        TlsStub server([](const std::string&) {
-            auto reply = TlsStub::answer(200, "{}");
-            reply.delay = 300ms;  // a slow sign-out request
-            return reply;
-        });
-        const Host host{
-            std::make_shared<Config>(Config{server.base_url(), TlsStub::ca_roots(), "", 10s}),
-            testing::fake_env({{"XDG_DATA_HOME", temp.path().native()}}),
-            [] { return std::nullopt; }};
-        const auto answer = [](std::string_view device) {
-            Json json = Json::object();
-            json["session"] = "s";
-            json["device"] = device;
-            return json;
-        };
-        ASSERT_TRUE(accept_sign_in(answer("first-device"), "mira", "", host.env));
+        const GetEnv env = testing::fake_env({{"XDG_DATA_HOME", temp.path().native()}});
+        if (c.kept_device)
+            ASSERT_TRUE(accept_sign_in(device_answer(*c.kept_device), "mira", "", env));
 
-        std::thread job([&] {
-            sign_out_job(std::make_shared<const Session>(Session{"mira", "s", "first-device"}),
-                         host);
-        });
-        if (sign_in_meanwhile) {
-            while (server.requests().empty()) std::this_thread::sleep_for(5ms);
-            EXPECT_TRUE(accept_sign_in(answer("second-device"), "mira", "", host.env));
-        }
-        job.join();
-
-        ASSERT_EQ(server.requests().size(), 1u);
-        if (sign_in_meanwhile) {
-            EXPECT_EQ(read_saved_account(host.env), (Kept{"mira", "second-device"}));
-        } else {
-            EXPECT_FALSE(read_saved_account(host.env));
-        }
+        forget_signed_out_account(Session{"mira", "s", c.session_device}, env);
+        EXPECT_EQ(read_saved_account(env).has_value(), c.kept_device && !c.forgotten);
     }
+}
+
+TEST(SignOut, TheRequestLeavesASignInMadeWhileItIsUnderWay) {
+    testing::TempDir temp;
+    TlsStub server([](const std::string&) {
+        auto reply = TlsStub::answer(200, "{}");
+        reply.delay = 300ms;  // a slow sign-out request
+        return reply;
+    });
+    const Host host{
+        std::make_shared<Config>(Config{server.base_url(), TlsStub::ca_roots(), "", 10s}),
+        testing::fake_env({{"XDG_DATA_HOME", temp.path().native()}}), [] { return std::nullopt; }};
+
+    std::thread job([&] {
+        sign_out_job(std::make_shared<const Session>(Session{"mira", "s", "first-device"}), host);
+    });
+    while (server.requests().empty()) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(accept_sign_in(device_answer("second-device"), "mira", "", host.env));
+    job.join();
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests().front();
+    EXPECT_TRUE(request.starts_with("POST /api/account/sign-out ")) << request;
+    EXPECT_NE(request.find("\r\nAuthorization: Bearer s\r\n"), std::string::npos) << request;
+    EXPECT_NE(request.find(R"("token": "first-device")"), std::string::npos) << request;
+    EXPECT_EQ(read_saved_account(host.env), (Kept{"mira", "second-device"}));
 }
 
 }  // namespace

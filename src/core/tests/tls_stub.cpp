@@ -1,4 +1,4 @@
-// The recording TLS server of the client tests, on OpenSSL and plain sockets.
+// The recording server of the client tests, on OpenSSL and plain sockets.
 #include "tls_stub.h"
 
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "vorn_test_support/dev_material.h"
@@ -38,27 +39,31 @@ bool request_complete(const std::string& bytes) {
 
 }  // namespace
 
-TlsStub::TlsStub(Handler handler) : handler_(std::move(handler)) {
-    const auto cert_chain = test_support::dev_dir() / "server.crt";
-    const auto key = test_support::dev_dir() / "server.key";
+TlsStub::TlsStub(Handler handler, Speaks speaks, const char* address)
+    : address_(address), handler_(std::move(handler)) {
     // A client that gives up mid-answer must not kill the test process.
     std::signal(SIGPIPE, SIG_IGN);
-    ctx_ = SSL_CTX_new(TLS_server_method());
-    if (ctx_ == nullptr || SSL_CTX_use_certificate_chain_file(ctx_, cert_chain.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM) != 1)
-        throw std::runtime_error("the stub's certificate loads");
+    if (speaks == Speaks::Tls) {
+        const auto cert_chain = test_support::dev_dir() / "server.crt";
+        const auto key = test_support::dev_dir() / "server.key";
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        if (ctx_ == nullptr ||
+            SSL_CTX_use_certificate_chain_file(ctx_, cert_chain.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM) != 1)
+            throw std::runtime_error("the stub's certificate loads");
+    }
 
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+    sockaddr_in socket_address{};
+    socket_address.sin_family = AF_INET;
+    socklen_t size = sizeof socket_address;
+    if (::inet_pton(AF_INET, address, &socket_address.sin_addr) != 1 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&socket_address), size) != 0 ||
         ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&socket_address), &size) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0)
         throw std::runtime_error("the stub listens on loopback");
-    port_ = ntohs(address.sin_port);
+    port_ = ntohs(socket_address.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -82,7 +87,7 @@ std::string TlsStub::ca_roots() {
 }
 
 std::string TlsStub::base_url() const {
-    return "https://127.0.0.1:" + std::to_string(port_);
+    return (ctx_ != nullptr ? "https://" : "http://") + address_ + ":" + std::to_string(port_);
 }
 
 std::vector<std::string> TlsStub::requests() const {
@@ -111,35 +116,45 @@ void TlsStub::serve() {
 void TlsStub::handle(int client) {
     timeval patience{5, 0};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    SSL* ssl = SSL_new(ctx_);
-    SSL_set_fd(ssl, client);
-    if (SSL_accept(ssl) == 1) {
-        std::string request;
-        char buffer[16384];
-        while (!request_complete(request)) {
-            int got = SSL_read(ssl, buffer, sizeof buffer);
-            if (got <= 0) break;
-            request.append(buffer, static_cast<std::size_t>(got));
-        }
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(request);
-        }
-        Reply reply = handler_(request);
-        std::unique_lock lock(mutex_);
-        bool stopped = stopping_.wait_for(lock, reply.delay, [this] { return stop_; });
-        lock.unlock();
-        if (!stopped) {
-            std::string_view rest = reply.bytes;
-            while (!rest.empty()) {
-                int sent = SSL_write(ssl, rest.data(), static_cast<int>(rest.size()));
-                if (sent <= 0) break;
-                rest.remove_prefix(static_cast<std::size_t>(sent));
-            }
-            SSL_shutdown(ssl);
-        }
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
+    if (ctx_ != nullptr) {
+        ssl.reset(SSL_new(ctx_));
+        SSL_set_fd(ssl.get(), client);
+        if (SSL_accept(ssl.get()) != 1) return;
     }
-    SSL_free(ssl);
+    const auto receive = [&](char* into, int size) {
+        return ssl ? SSL_read(ssl.get(), into, size)
+                   : static_cast<int>(::recv(client, into, static_cast<std::size_t>(size), 0));
+    };
+    const auto send = [&](const char* from, int size) {
+        return ssl ? SSL_write(ssl.get(), from, size)
+                   : static_cast<int>(
+                         ::send(client, from, static_cast<std::size_t>(size), MSG_NOSIGNAL));
+    };
+
+    std::string request;
+    char buffer[16384];
+    while (!request_complete(request)) {
+        int got = receive(buffer, sizeof buffer);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    Reply reply = handler_(request);
+    std::unique_lock lock(mutex_);
+    bool stopped = stopping_.wait_for(lock, reply.delay, [this] { return stop_; });
+    lock.unlock();
+    if (stopped) return;
+    std::string_view rest = reply.bytes;
+    while (!rest.empty()) {
+        int sent = send(rest.data(), static_cast<int>(rest.size()));
+        if (sent <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    if (ssl) SSL_shutdown(ssl.get());
 }
 
 }  // namespace vorn::launcher::testing

@@ -1,6 +1,7 @@
 // A one-connection-at-a-time HTTPS server on loopback that records each request's raw bytes and
 // answers with raw bytes the test chooses, so the client's exact wire behaviour can be checked.
-// It presents the dev server's certificate, made by the build.
+// It presents the dev server's certificate, made by the build, which names 127.0.0.1 and
+// localhost. It can also speak plain HTTP, for what the client must never talk to.
 #pragma once
 
 #include <chrono>
@@ -23,13 +24,19 @@ public:
         std::chrono::milliseconds delay{0};  // waited before answering
     };
     using Handler = std::function<Reply(const std::string& request)>;
+    enum class Speaks { Tls, PlainHttp };
 
-    explicit TlsStub(Handler handler);
+    // address: a loopback address to listen on; one other than 127.0.0.1 is a host the
+    // certificate does not name.
+    explicit TlsStub(Handler handler, Speaks speaks = Speaks::Tls,
+                     const char* address = "127.0.0.1");
     ~TlsStub();
     TlsStub(const TlsStub&) = delete;
     TlsStub& operator=(const TlsStub&) = delete;
 
     std::string base_url() const;
+    // Every connection's request, also an empty or partial one; a TLS connection whose
+    // handshake failed sent none.
     std::vector<std::string> requests() const;
 
     // An answer with this status and body, and a Content-Length.
@@ -42,7 +49,8 @@ private:
     void serve();
     void handle(int client);
 
-    SSL_CTX* ctx_ = nullptr;
+    SSL_CTX* ctx_ = nullptr;  // none when speaking plain HTTP
+    std::string address_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     int port_ = 0;

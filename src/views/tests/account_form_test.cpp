@@ -290,7 +290,7 @@ TEST(AccountForm, EachModeShowsItsItemsInOrderWithItsTexts) {
     }
 }
 
-TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
+TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCardToThreeLines) {
     const std::string long_message =
         "The server could not take this request because something about the account is not "
         "as it should be; try again in a little while or ask the studio's support desk.";
@@ -325,9 +325,19 @@ TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
         ASSERT_FALSE(rows.empty()) << "no error row";
         ASSERT_FALSE(early_rows.empty());
         // Below the password box (its text box is centred in 48 px), 14 px down, the glyph 2 px
-        // lower still; the button 14 px below the row.
-        EXPECT_NEAR(rows.front(), password.center().y + 24 + 14 + 2, 2);
-        EXPECT_NEAR(submit.top(), rows.back() + 1 + 14, 4);
+        // lower still; the button 14 px below the row, or a little less where the card gives
+        // way for a long message.
+        const auto alert = rig.harness().find_painted("glyphs/alert.svg");
+        ASSERT_TRUE(alert);
+        EXPECT_NEAR(alert->bounds.top(), password.center().y + 24 + 14 + 2, 0.01);
+        // The red starts with the glyph's round top, faint in its first row or two.
+        EXPECT_NEAR(rows.front(), alert->bounds.top(), 3);
+        if (message == long_message) {
+            EXPECT_GE(submit.top(), rows.back() + 1 + 6);
+            EXPECT_LT(submit.top(), rows.back() + 1 + 14);
+        } else {
+            EXPECT_NEAR(submit.top(), rows.back() + 1 + 14, 4);
+        }
         EXPECT_LE(right, testing::kColumnRight) << "the message stays inside the card";
         // The row is part of the password group: it rises with the password field.
         EXPECT_NEAR(early_rows.front() - rows.front(), password_early - password.top(), 1);
@@ -341,11 +351,20 @@ TEST(AccountForm, TheErrorRowRisesWithThePasswordAndWrapsInsideTheCard) {
         EXPECT_GT(red_in(48, 64), 60);
         EXPECT_EQ(red_in(40, 47) + red_in(65, 71), 0);
         EXPECT_GT(red_in(72, 90), 20);
-        // 15 px lines of 21 px: one for the short message, several for the long one.
-        if (message == long_message)
-            EXPECT_GE(rows.back() - rows.front() + 1, 3 * 21);
-        else
+        // 15 px lines of 21 px: one for the short message; the long one wraps to three and
+        // ends there in an ellipsis.
+        if (message == long_message) {
+            EXPECT_GT(rows.back() - rows.front() + 1, 2 * 21);
+            EXPECT_LE(rows.back() - rows.front() + 1, 3 * 21);
+            std::string shown;
+            for (const kit::Window::Painted& p : rig.harness().window().painted())
+                if (p.content.starts_with("The server")) shown = p.content;
+            const std::string ellipsis = "\u2026";
+            ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+            EXPECT_TRUE(message.starts_with(shown.substr(0, shown.size() - ellipsis.size())));
+        } else {
             EXPECT_LE(rows.back() - rows.front() + 1, 21);
+        }
     }
 }
 

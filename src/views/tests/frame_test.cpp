@@ -6,8 +6,11 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "frame_fixture.h"
+#include "views_app.h"
 #include "views/window_button.h"
 
 namespace vorn::views {
@@ -67,13 +70,12 @@ int brightness(kit::Pixel p) {
 }
 
 // The glyphs are white 1.2 px strokes across their 10 px areas: the minimise line at half
-// height (rows 17 and 18 share it), the close diagonals crossing at the centre.
+// height, the close diagonals crossing at the centre.
 TEST(Frame, ButtonGlyphs) {
     FrameRig rig(screen::Door{});
     rig.render("frame-buttons");
     const auto at = [&](float x, float y) { return brightness(rig.harness().pixel({x, y})); };
     for (float x : {886.f, 891.f, 895.f}) {
-        EXPECT_GT(at(x, 17), 140) << x;
         EXPECT_GT(at(x, 18), 140) << x;
         EXPECT_LT(at(x, 15), 60) << x;
         EXPECT_LT(at(x, 20), 60) << x;
@@ -86,6 +88,31 @@ TEST(Frame, ButtonGlyphs) {
     }
     EXPECT_LT(at(937, 14), 60);
     EXPECT_LT(at(941, 18), 60);
+}
+
+// The minimise line lies on whole device pixels: one white row at 1x, two at 2x, with nothing
+// half-lit above or below, across the whole 10 px of its area and no further.
+TEST(Frame, MinimiseLineIsSharpAtEachScale) {
+    FrameRig rig(screen::Door{});
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QImage& frame =
+            rig.harness().render("frame-minimise-" + std::to_string(scale) + "x", float(scale));
+        const auto lit = [&](int x, int y) { return brightness(testing::pixel_of(frame, x, y)); };
+        for (int x = 886 * scale; x < 896 * scale; ++x) {
+            std::vector<int> rows;
+            for (int y = 12 * scale; y < 24 * scale; ++y)
+                if (lit(x, y) > 60) rows.push_back(y);
+            ASSERT_EQ(rows.size(), std::size_t(scale)) << "column " << x;
+            for (int y : rows) EXPECT_GE(lit(x, y), 245) << "column " << x << ", row " << y;
+            EXPECT_EQ(rows.back() - rows.front() + 1, scale) << "column " << x;
+            // At half height: the rows of the 10 px area's middle line.
+            EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.f, 18 * scale, 0.5f * scale);
+        }
+        const int row = 18 * scale;
+        EXPECT_LT(lit(886 * scale - 1, row), 60) << "the line ends with its area";
+        EXPECT_LT(lit(896 * scale, row), 60) << "the line ends with its area";
+    }
 }
 
 // The screen's content lies beneath the buttons: a press on a button never reaches it.

@@ -45,6 +45,10 @@ public:
     // Both throw std::runtime_error when the server refuses.
     void add_fault(const std::string& rule_json) const;
     void clear_faults() const;
+    // Gates that rules name with "gate": open one (requests waiting there go on), or count the
+    // requests waiting at one now. open_gate throws std::runtime_error when the server refuses.
+    void open_gate(const std::string& name) const;
+    unsigned waiting_at(const std::string& name) const;
 
 private:
     Options options_;

@@ -1,6 +1,7 @@
 // The small files kept beside install folders and in the data folder (installed states, the
 // account file, the remembered edition), read and written so that whatever stands at their
-// names can neither block, nor exhaust memory, nor redirect a write.
+// names can neither block, nor exhaust memory, nor redirect a write; and the folders that hold
+// them. What is made here gets its bits exactly, whatever the umask.
 #pragma once
 
 #include <sys/types.h>
@@ -20,13 +21,17 @@ namespace vorn::update {
 // reading more than limit + 1 bytes.
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::size_t limit);
 
+// Creates the folder and its missing ancestors, each new one with the bits 0755; an existing
+// folder is fine and keeps its own.
+Result<void, apply_error::Io> create_folders(const std::filesystem::path& path);
+
 // Creates path anew with bytes (whatever stood there, a link included, is removed, never
-// followed). The new file gets mode before the umask.
+// followed). The new file gets exactly mode.
 Result<void, apply_error::Io> write_new_file(const std::filesystem::path& path,
                                              std::string_view bytes, mode_t mode);
 
 // Puts bytes at path through a new file created at temp (whatever stood there, a link included,
-// is removed, never followed), then renamed over path. The new file gets mode before the umask.
+// is removed, never followed), then renamed over path. The new file gets exactly mode.
 Result<void, apply_error::Io> write_by_rename(const std::filesystem::path& path,
                                               const std::filesystem::path& temp,
                                               std::string_view bytes, mode_t mode);

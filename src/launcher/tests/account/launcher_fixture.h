@@ -30,6 +30,8 @@ protected:
     // The server's data folder: seed it before start_server.
     const fs::path& server_data() const { return server_data_.path(); }
     void start_server(std::vector<std::string> faults = {});
+    // Ends the server, and with it every request it has not answered.
+    void stop_server() { server_.reset(); }
     test_support::DevServer& server() { return *server_; }
 
     // XDG_DATA_HOME/vorn.

@@ -1,5 +1,6 @@
 // The launcher's own update against the dev server: a newer release replaces the running
-// executable or the AppImage file and starts it; the current or an older one changes nothing.
+// executable or the AppImage file with its signed program and starts it; the current or an older
+// one changes nothing, and a failure on the way resumes the session.
 #include "core/self_update.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <fstream>
 
+#include "failing_calls.h"
 #include "launcher_fixture.h"
 
 namespace vorn::launcher::testing_support {
@@ -38,6 +40,13 @@ protected:
     }
     static bool is_executable(const fs::path& path) {
         return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    }
+    // A new file at path, so that a program still running from the old one is no obstacle.
+    static void put(const fs::path& path, std::string_view bytes,
+                    fs::perms perms = fs::perms(0644)) {
+        fs::remove(path);
+        std::ofstream(path, std::ios::binary) << bytes;
+        fs::permissions(path, perms);
     }
 };
 
@@ -113,31 +122,89 @@ TEST_F(SelfUpdate, TheCurrentOrAnOlderReleaseChangesNothing) {
 // in place and starting it would repeat at every start.
 TEST_F(SelfUpdate, AReleaseOfTheRunningProgramIsInstalledButNotStartedAgain) {
     start_server();
+    publish(108);
     for (const bool from_appimage : {false, true}) {
         SCOPED_TRACE(from_appimage ? "from an AppImage" : "from the executable");
-        fs::path replaced = executable;
+        fs::path running = executable;
         if (from_appimage) {
-            replaced = root() / "Vorn.AppImage";
-            std::ofstream(replaced) << "the running launcher";
-            env["APPIMAGE"] = replaced.string();
+            running = root() / "Vorn.AppImage";
+            env["APPIMAGE"] = running.string();
             env["APPDIR"] = (root() / "bin").string();
         }
-        publish(108, "the running launcher");
+        // A program that runs, and records each start.
+        put(running, recorder_bytes(), fs::perms(0755));
         open_launcher_and_settle();
         EXPECT_TRUE(door());
         EXPECT_FALSE(app().quit_requested());
         EXPECT_TRUE(fs::exists(data() / "launcher.json"));
-        EXPECT_EQ(read_text(replaced), "the running launcher");
-        EXPECT_FALSE(fs::exists(replaced.string() + ".ran"));
+        EXPECT_EQ(read_text(running), recorder_bytes());
+        EXPECT_FALSE(fs::exists(running.string() + ".ran"));
+    }
+}
+
+// The launcher folder is the user's to change, and the apply checks a file that did not change
+// between releases by its size only: the program must still hold the signed bytes, reached
+// through no link, when it takes the running one's place.
+TEST_F(SelfUpdate, OnlyTheSignedProgramTakesThePlaceOfTheRunningOne) {
+    start_server();
+    const std::string program = recorder_bytes();
+    const fs::path installed = data() / "launcher" / "bin" / "vorn-launcher";
+    // A program of the same size that would run, were it ever started.
+    std::string altered = "#!/bin/sh\nexit 0\n";
+    altered.resize(program.size(), '#');
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the folder as installed", [] {}, true},
+        {"an altered copy of the same size", [&] { put(installed, altered, fs::perms(0755)); },
+         false},
+        {"a link at its name, to the right bytes",
+         [&] {
+             fs::create_directories(root() / "elsewhere");
+             fs::rename(installed, root() / "elsewhere" / "vorn-launcher");
+             fs::create_symlink(root() / "elsewhere" / "vorn-launcher", installed);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data());
+        fs::remove_all(root() / "elsewhere");
+        put(executable, "the running launcher");
+        publish(108, program);
+        ASSERT_TRUE(self_update(host()));
+        // The old build runs again, with the folder changed; its program is the same in the
+        // next release, so the apply keeps it without reading it.
+        put(executable, "the running launcher");
+        c.change();
+        publish(109, program);
+        EXPECT_EQ(self_update(host()), c.replaced);
+        EXPECT_EQ(read_text(executable) == program, c.replaced);
+        EXPECT_NE(read_text(data() / "launcher.json").value_or("").find(R"("sequence":109)"),
+                  std::string::npos)
+            << "the release is installed all the same";
     }
 }
 
 TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
     start_server();
+    const FailingCalls failing;
+    const fs::path appimage = root() / "Vorn.AppImage";
+    // An AppImage that runs: one that is not replaced must not be started either.
+    const std::string old_appimage = "#!/bin/sh\nexit 0\n";
+    const auto from_appimage = [&] {
+        env["APPIMAGE"] = appimage.string();
+        env["APPDIR"] = (root() / "bin").string();
+        put(appimage, old_appimage, fs::perms(0755));
+    };
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        bool resumed;  // else signed out: without a data folder there is no account file
+        bool resumed;           // else signed out: without a data folder there is no account file
+        bool replaced = false;  // the running executable holds the new program
     };
     const Case cases[] = {
         {"a chunk cannot be downloaded",
@@ -148,26 +215,43 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
          true},
         {"the executable cannot be replaced",
          [&] { executable = root() / "gone" / "vorn-launcher"; }, true},
-        {"the AppImage cannot be replaced",
+        {"the executable's new copy cannot be stored", [&] { fail_fsync_in(root() / "bin"); },
+         true},
+        {"the AppImage's new copy cannot be stored",
          [&] {
-             env["APPIMAGE"] = (root() / "Vorn.AppImage").string();
-             env["APPDIR"] = (root() / "bin").string();
-             fs::create_directories(root() / "Vorn.AppImage");
+             from_appimage();
+             fail_fsync_in(root());
          },
          true},
-        {"the new copy cannot start", [&] { publish(108, "not a program"); }, true},
+        {"the AppImage cannot be replaced",
+         [&] {
+             from_appimage();
+             fail_rename_onto(appimage);
+         },
+         true},
+        {"a folder stands at the AppImage's name",
+         [&] {
+             env["APPIMAGE"] = appimage.string();
+             env["APPDIR"] = (root() / "bin").string();
+             fs::create_directories(appimage);
+         },
+         true},
+        {"the new copy cannot start", [&] { publish(108, "not a program"); }, true, true},
         {"no data folder", [&] { env.erase("XDG_DATA_HOME"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(data());
+        fs::remove_all(appimage);
+        fail_fsync_in(std::nullopt);
+        fail_rename_onto(std::nullopt);
         write_account_file(data(), "mira", "device");
         server().clear_faults();
         server().add_fault(R"({"path":"/api/account/device","status":200,
             "body":"{\"session\":\"s\",\"user\":{\"name\":\"Mira\"},\"device\":\"device\"}"})");
         env = {{"XDG_DATA_HOME", (root() / "xdg").string()}};
         executable = root() / "bin" / "vorn-launcher";
-        std::ofstream(executable) << "the running launcher";
+        put(executable, "the running launcher");
         publish(108);
         c.arrange();
 
@@ -181,6 +265,9 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
         EXPECT_FALSE(app().quit_requested());
         EXPECT_EQ(home() != nullptr, c.resumed);
         EXPECT_EQ(door() != nullptr, !c.resumed);
+        EXPECT_EQ(read_text(root() / "bin" / "vorn-launcher"),
+                  c.replaced ? "not a program" : "the running launcher");
+        if (fs::is_regular_file(appimage)) EXPECT_EQ(read_text(appimage), old_appimage);
     }
 }
 

@@ -1,4 +1,4 @@
-// Signing out: back to the form at once; the server and the account file follow.
+// Signing out: the account file goes and the form shows at once; the server is told after.
 #include <gtest/gtest.h>
 
 #include "core/api_client.h"
@@ -41,12 +41,33 @@ TEST_F(SignOut, ReturnsToTheFormAndRevokesTheDevice) {
     EXPECT_EQ(text(state().username), "mira");
     EXPECT_TRUE(focused(state().password));
 
-    ASSERT_TRUE(kit::run_until([&] { return !fs::exists(data() / "account.json"); },
-                               std::chrono::seconds(30)));
+    EXPECT_FALSE(fs::exists(data() / "account.json"));
+    // The server hears of it in the background.
     Json body = Json::object();
     body["token"] = session->device_token;
     body["platform"] = "desktop";
-    EXPECT_EQ(server().post("/api/account/device", body.dump()).status, 401);
+    EXPECT_TRUE(kit::run_until(
+        [&] { return server().post("/api/account/device", body.dump()).status == 401; },
+        std::chrono::seconds(30)));
+}
+
+// On a shared computer the next person must not be signed in as the last one, though the
+// launcher was closed before the server heard of the sign-out.
+TEST_F(SignOut, HoldsWhenTheLauncherEndsBeforeTheServerAnswers) {
+    test_support::seed_account(server_data(), {"mira", std::string(password)});
+    start_server({R"({"path":"/api/account/sign-out","delayMs":600000})"});
+    open_launcher_and_settle();
+    fill("mira", password);
+    submit();
+    ASSERT_TRUE(
+        wait_for([](const Launcher& l) { return std::holds_alternative<screen::Home>(l.screen); }));
+    act([](Launcher& l, kit::Window& w, kit::Context<Launcher>& cx) { l.sign_out(w, cx); });
+
+    // Closed at once and started again, the request still unanswered.
+    open_launcher_and_settle();
+    ASSERT_TRUE(door());
+    EXPECT_EQ(door()->error, std::nullopt);
+    stop_server();
 }
 
 TEST_F(SignOut, AnUnreachableServerStillForgetsTheAccount) {
@@ -60,8 +81,7 @@ TEST_F(SignOut, AnUnreachableServerStillForgetsTheAccount) {
     ASSERT_TRUE(home());
     act([](Launcher& l, kit::Window& w, kit::Context<Launcher>& cx) { l.sign_out(w, cx); });
     EXPECT_TRUE(door());
-    EXPECT_TRUE(kit::run_until([&] { return !fs::exists(data() / "account.json"); },
-                               std::chrono::seconds(30)));
+    EXPECT_FALSE(fs::exists(data() / "account.json"));
 }
 
 TEST_F(SignOut, AnInstallUnderWayEndsQuietlyAfterSigningOut) {

@@ -2,6 +2,8 @@
 // launcher quits once it runs, and a failed start can be retried.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/spawn_game.h"
 #include "game_server.h"
 #include "launcher_rig.h"
@@ -134,6 +136,51 @@ TEST(SpawnGame, ReplacesAnInheritedTokenAndKeepsTheRestOfTheEnvironment) {
     ASSERT_TRUE(kit::run_until([&] { return std::filesystem::exists(record); }));
     EXPECT_EQ(read_text(record),
               std::filesystem::canonical(folder.path()).string() + "\n0:\ntoken=\nextra=kept\n");
+}
+
+TEST(SpawnGame, GivesTheGameExactlyOneTokenTheLaunchersAndKeepsTheRest) {
+    // A shell shows only the last of two entries of one name; a game's getenv takes the first. So
+    // the game copies its environment as it was handed over, every entry in order.
+    const std::string path = "PATH=/usr/bin:/bin", token = "VORN_DEVICE_TOKEN=tok-1";
+    struct Case {
+        const char* name;
+        std::vector<std::string> inherited;
+        std::vector<std::string> given;
+    };
+    const Case cases[] = {
+        {"none inherited", {path, "VORN_EXTRA=kept"}, {path, "VORN_EXTRA=kept", token}},
+        {"one inherited",
+         {path, "VORN_DEVICE_TOKEN=stale", "VORN_EXTRA=kept"},
+         {path, "VORN_EXTRA=kept", token}},
+        {"two inherited, one empty",
+         {"VORN_DEVICE_TOKEN=", path, "VORN_DEVICE_TOKEN=stale"},
+         {path, token}},
+        {"names that only start alike",
+         {path, "VORN_DEVICE_TOKENS=a", "VORN_DEVICE_TOKEN_OLD=b"},
+         {path, "VORN_DEVICE_TOKENS=a", "VORN_DEVICE_TOKEN_OLD=b", token}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts::TempDir folder;
+        const auto record = folder.path() / "environ";
+        write_text(folder.path() / "game", "#!/bin/sh\ncat /proc/$$/environ > '" +
+                                               record.string() + ".part' && mv '" +
+                                               record.string() + ".part' '" + record.string() +
+                                               "'\n");
+        std::filesystem::permissions(folder.path() / "game", std::filesystem::perms(0755));
+        std::vector<std::string> inherited = c.inherited;
+        std::vector<char*> env;
+        for (auto& entry : inherited) env.push_back(entry.data());
+        env.push_back(nullptr);
+
+        ASSERT_TRUE(spawn_game(folder.path(), "game", "tok-1", env.data()));
+        ASSERT_TRUE(kit::run_until([&] { return std::filesystem::exists(record); },
+                                   std::chrono::seconds(30)));
+        std::vector<std::string> given;
+        std::istringstream raw(read_text(record).value_or(""));
+        for (std::string entry; std::getline(raw, entry, '\0');) given.push_back(entry);
+        EXPECT_EQ(given, c.given);
+    }
 }
 
 }  // namespace

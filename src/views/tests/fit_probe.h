@@ -1,0 +1,130 @@
+// Whether a frame keeps everything a person needs inside the 960 × 600 window: what takes the
+// pointer (buttons, links, fields, menus and their rows, the title bar), and every text and
+// icon painted. Read from the frame the kit last drew.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "kit/harness.h"
+#include "kit/kit.h"
+#include "launcher/launcher.h"
+
+namespace vorn::views::testing {
+
+struct Piece {
+    std::string what;
+    kit::Bounds box;
+};
+
+inline std::string str(const kit::Bounds& b) {
+    std::ostringstream os;
+    os << "(" << b.left() << ", " << b.top() << ") to (" << b.right() << ", " << b.bottom() << ")";
+    return os.str();
+}
+
+// With a hundredth of a pixel of slack for sums of fractions.
+inline bool contains(kit::Bounds outer, kit::Bounds inner) {
+    constexpr float e = 0.01f;
+    return inner.left() >= outer.left() - e && inner.top() >= outer.top() - e &&
+           inner.right() <= outer.right() + e && inner.bottom() <= outer.bottom() + e;
+}
+
+inline bool overlap(kit::Bounds a, kit::Bounds b) {
+    constexpr float e = 0.01f;
+    return a.left() < b.right() - e && b.left() < a.right() - e && a.top() < b.bottom() - e &&
+           b.top() < a.bottom() - e;
+}
+
+// Every element of the launcher's screens that takes the pointer, by its id.
+inline const std::vector<std::string>& target_ids() {
+    static const std::vector<std::string> ids{
+        "move-strip", "minimize", "close",   "back",          "door-act",     "create",
+        "forgot",     "reveal",   "copy",    "continue",      "account",      "account-menu",
+        "sign-out",   "act",      "game-menu-key", "game-menu", "repair",     "check",
+        "folder"};
+    return ids;
+}
+
+// The pop-up menus: drawn over the content by design, so texts beneath them may be covered.
+inline bool is_popup(const std::string& id) {
+    return id == "account-menu" || id == "game-menu";
+}
+
+// What takes the pointer in the last frame: the elements above by id, and each field shown
+// (the 48 px box around its text, found among the frame's hitboxes).
+inline std::vector<Piece> targets(kit::Harness& harness, const launcher::Launcher& launcher,
+                                  kit::App& app) {
+    std::vector<Piece> out;
+    for (const std::string& id : target_ids())
+        if (auto b = harness.bounds(kit::ElementId(id))) out.push_back({id, *b});
+    const std::pair<const char*, kit::Entity<Field> launcher::Launcher::*> fields[] = {
+        {"username field", &launcher::Launcher::username},
+        {"password field", &launcher::Launcher::password},
+        {"recovery-code field", &launcher::Launcher::recovery_code}};
+    for (const auto& [what, field] : fields) {
+        const std::optional<kit::Bounds> text = (launcher.*field).read(app).last_bounds;
+        if (!text) continue;
+        for (const kit::Hitbox& h : harness.window().hitboxes()) {
+            if (h.bounds.size.height == 48 && contains(h.bounds, *text)) {
+                out.push_back({what, h.bounds});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The checks, for the frame last drawn:
+// - every target lies fully inside the window, and no two overlap unless one holds the other
+//   (a menu and its rows, a field and its reveal toggle);
+// - every text and icon lies inside the window, and outside the pop-ups none overlaps another
+//   or a target that does not hold it.
+inline void expect_fits(kit::Harness& harness, const std::vector<Piece>& targets) {
+    const kit::Bounds window{{0, 0}, {960, 600}};
+    for (const Piece& t : targets)
+        EXPECT_TRUE(contains(window, t.box)) << t.what << " at " << str(t.box) << " leaves the window";
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (std::size_t j = i + 1; j < targets.size(); ++j) {
+            const Piece &a = targets[i], &b = targets[j];
+            if (overlap(a.box, b.box) && !contains(a.box, b.box) && !contains(b.box, a.box))
+                ADD_FAILURE() << a.what << " at " << str(a.box) << " overlaps " << b.what << " at "
+                              << str(b.box);
+        }
+    }
+    const auto under_popup = [&](kit::Bounds box) {
+        for (const Piece& t : targets)
+            if (is_popup(t.what) && overlap(t.box, box)) return true;
+        return false;
+    };
+    std::vector<kit::Window::Painted> painted;
+    for (const kit::Window::Painted& p : harness.window().painted()) {
+        if (p.color.a <= 0) continue;
+        EXPECT_TRUE(contains(window, p.bounds))
+            << "\"" << p.content.substr(0, 60) << "\" at " << str(p.bounds) << " leaves the window";
+        if (!under_popup(p.bounds)) painted.push_back(p);
+    }
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        const kit::Window::Painted& p = painted[i];
+        for (const Piece& t : targets) {
+            if (!is_popup(t.what) && overlap(p.bounds, t.box) && !contains(t.box, p.bounds))
+                ADD_FAILURE() << "\"" << p.content.substr(0, 60) << "\" at " << str(p.bounds)
+                              << " runs into " << t.what << " at " << str(t.box);
+        }
+        for (std::size_t j = i + 1; j < painted.size(); ++j) {
+            const kit::Window::Painted& q = painted[j];
+            if (overlap(p.bounds, q.bounds))
+                ADD_FAILURE() << "\"" << p.content.substr(0, 60) << "\" at " << str(p.bounds)
+                              << " overlaps \"" << q.content.substr(0, 60) << "\" at "
+                              << str(q.bounds);
+        }
+    }
+}
+
+}  // namespace vorn::views::testing
