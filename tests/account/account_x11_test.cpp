@@ -360,8 +360,7 @@ TEST_F(AccountScreens, AUsernameTabPasswordReturnBurstSignsIn) {
                 for (int y = 300; y < 560 && s.width() == 960; ++y)
                     for (int x = 72; x < 356; ++x) red += is_red(s.pixel(x, y));
                 return refused = red > 100;
-            },
-            60s))
+            }))
             << "neither signed in nor refused";
         EXPECT_FALSE(refused) << "the form refused the burst (see account-x11-burst.png)";
         quit();

@@ -48,8 +48,8 @@ std::string where_is_the_window(pid_t probe) {
 }
 
 TEST(X11MapRace, AWindowShownWhileTheWindowManagerStartsIsShown) {
-    if (run({"sh", "-c", "command -v Xvfb && command -v openbox"}).status != 0)
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(installed("openbox")) << "openbox is not installed";
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
     for (int round = 1; round <= 8; ++round) {
@@ -59,7 +59,7 @@ TEST(X11MapRace, AWindowShownWhileTheWindowManagerStartsIsShown) {
         setenv("DISPLAY", (":" + x.display).c_str(), 1);
         const pid_t wm = spawn({"openbox", "--sm-disable"});
         const pid_t probe = spawn({KIT_X11_PROBE});
-        const bool shown = eventually([] { return !find_window("^kit-probe$").empty(); }, 60s);
+        const bool shown = eventually([] { return !find_window("^kit-probe$").empty(); });
         const std::string state = shown ? "" : where_is_the_window(probe);
         stop(probe);
         stop(wm);
