@@ -41,13 +41,15 @@ struct BackgroundExecutor::Shared {
 BackgroundExecutor::BackgroundExecutor() : shared_(std::make_unique<Shared>()) {}
 
 BackgroundExecutor::~BackgroundExecutor() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
-        shared_->queue.clear();
+        dropped.swap(shared_->queue);
         shared_->wake.notify_all();
     }
-    // Outside the lock: stop callbacks run here, and a job may be posting another.
+    // Outside the lock: what the dropped jobs hold, and the stop callbacks, may post again.
+    dropped.clear();
     stop_.request_stop();
     for (std::thread& worker : workers_) worker.join();
 }
