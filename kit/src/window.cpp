@@ -69,8 +69,24 @@ void Window::Impl::show(const WindowOptions& options) {
     backing->resize(size);
     platform->create();
     x11_set_window_class(*platform, options.app_id);
-    if (options.show) platform->show();
+    if (options.show) {
+        platform->show();
+        watch_map();
+    }
     if (options.show && options.focus) platform->requestActivate();
+}
+
+void Window::Impl::watch_map() {
+    // A window manager that is starting can drop the request to map a window, which then stays
+    // unmapped for good (openbox does, beside a program started with the session). Until the
+    // window is mapped or a window manager has taken it, the request goes again each second: a
+    // repeat reaches only a window that is still unmapped, and a window manager that already
+    // took the window ignores it.
+    map_watch = owner->app().every(std::chrono::seconds(1), [this](App&) {
+        if (!platform->isVisible() || x11_map_state(*platform) != X11MapState::Lost) return false;
+        x11_map_again(*platform);
+        return true;
+    });
 }
 
 void Window::Impl::hide() { platform->hide(); }
@@ -94,6 +110,7 @@ void Window::Impl::draw_to_backing_store() {
     }
     backing->endPaint();
     backing->flush(rect);
+    owner->release_held_input();
 }
 
 Window::Window(App& app, WindowId id, const WindowOptions& options)
@@ -170,6 +187,7 @@ QImage Window::render_to_image(float scale) {
         QPainter p(&image);
         draw_frame(p, size);
     }
+    release_held_input();
     return image;
 }
 
