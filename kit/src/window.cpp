@@ -72,8 +72,24 @@ void Window::Impl::show(const WindowOptions& options) {
     backing->resize(size);
     platform->create();
     x11_set_window_class(*platform, options.app_id);
-    if (options.show) platform->show();
+    if (options.show) {
+        platform->show();
+        watch_map();
+    }
     if (options.show && options.focus) platform->requestActivate();
+}
+
+void Window::Impl::watch_map() {
+    // A window manager that is starting can drop the request to map a window, which then stays
+    // unmapped for good (openbox does, beside a program started with the session). Until the
+    // window is mapped or a window manager has taken it, the request goes again each second: a
+    // repeat reaches only a window that is still unmapped, and a window manager that already
+    // took the window ignores it.
+    map_watch = owner->app().every(std::chrono::seconds(1), [this](App&) {
+        if (!platform->isVisible() || x11_map_state(*platform) != X11MapState::Lost) return false;
+        x11_map_again(*platform);
+        return true;
+    });
 }
 
 void Window::Impl::hide() { platform->hide(); }
@@ -94,13 +110,17 @@ void Window::Impl::draw_to_backing_store() {
         on_screen.valid = false;
     }
     const std::vector<QRect> rects = owner->draw_changes(on_screen, size, scale);
-    if (rects.empty()) return;
+    if (rects.empty()) {
+        owner->release_held_input();
+        return;
+    }
     QRegion damage;
     for (const QRect& r : rects) damage += r;
     backing->beginPaint(damage);
     paint_scene_on(*backing->paintDevice(), on_screen.scene, rects.front() == QRect(QPoint(), size) ? nullptr : &rects);
     backing->endPaint();
     backing->flush(damage);
+    owner->release_held_input();
 }
 
 Window::Window(App& app, WindowId id, const WindowOptions& options)
@@ -184,6 +204,7 @@ QImage Window::render_to_image(float scale) {
     image.setDevicePixelRatio(dpr);
     draw_frame(size, static_cast<float>(dpr));
     paint_scene_on(image, impl_->drawn);
+    release_held_input();
     return image;
 }
 
@@ -215,6 +236,7 @@ std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
     if (!rects.empty())
         paint_scene_on(image, f.test_image.scene, rects.front() == QRect(QPoint(), logical) ? nullptr : &rects);
     f.test_image.image_key = image.cacheKey();
+    release_held_input();
     std::vector<Bounds> painted;
     for (const QRect& r : rects)
         painted.push_back({{float(r.x()), float(r.y())}, {float(r.width()), float(r.height())}});

@@ -131,8 +131,11 @@ struct Window::Impl {
         std::shared_ptr<const QImage> image;
     };
     FrameKept<KeptPicture> kept_pictures;
+    // Asks again to show a window whose first request was lost, until it is shown.
+    Task map_watch;
 
     void show(const WindowOptions& options);
+    void watch_map();
     void hide();
     void request_activate();
     void request_update();

@@ -1,5 +1,6 @@
-// Talks to an X11 window manager directly: the window's class, its window menu as GTK's
-// client-side decorations ask for it, and whether it offers that menu, kept until it changes.
+// Talks to an X11 server and window manager directly: the window's class, its window menu as
+// GTK's client-side decorations ask for it, whether the window manager offers that menu (kept
+// until it changes), and whether a request to map the window was lost.
 #include "x11_window.h"
 
 #include <QAbstractNativeEventFilter>
@@ -147,6 +148,29 @@ void x11_show_window_menu(QWindow& window, Point position) {
     xcb_flush(c);
 }
 
+X11MapState x11_map_state(const QWindow& window) {
+    xcb_connection_t* c = x11_connection();
+    if (!c || !window.handle()) return X11MapState::NotX11;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t wm_state = intern(c, "WM_STATE");
+    const xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(c, id);
+    const xcb_get_property_cookie_t state = xcb_get_property(c, 0, id, wm_state, wm_state, 0, 2);
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, nullptr);
+    xcb_get_property_reply_t* s = xcb_get_property_reply(c, state, nullptr);
+    // No answer (the window is gone) leaves nothing to ask again.
+    const bool lost = a && s && a->map_state == XCB_MAP_STATE_UNMAPPED && s->type == XCB_ATOM_NONE;
+    std::free(a);
+    std::free(s);
+    return lost ? X11MapState::Lost : X11MapState::Taken;
+}
+
+void x11_map_again(QWindow& window) {
+    xcb_connection_t* c = x11_connection();
+    if (!c || !window.handle()) return;
+    xcb_map_window(c, static_cast<xcb_window_t>(window.winId()));
+    xcb_flush(c);
+}
+
 void x11_set_window_class(QWindow& window, std::string_view app_id) {
     xcb_connection_t* c = x11_connection();
     if (!c || !window.handle() || app_id.empty()) return;
@@ -167,6 +191,10 @@ bool x11_window_menu_supported(const QWindow&) {
 }
 Subscription x11_watch_window_manager(std::function<void()>) { return {}; }
 void x11_show_window_menu(QWindow&, Point) {}
+X11MapState x11_map_state(const QWindow&) {
+    return X11MapState::NotX11;
+}
+void x11_map_again(QWindow&) {}
 void x11_set_window_class(QWindow&, std::string_view) {}
 
 #endif

@@ -140,7 +140,9 @@ public:
     // A mouse event against the last frame's hitboxes and listeners.
     void dispatch_mouse_event(const MouseEvent& event);
     // Bindings of the keystroke along the focus path, then text input when no binding takes
-    // it and `text` is not empty. Returns whether anything took it.
+    // it and `text` is not empty. Returns whether anything took it. Text that comes after the
+    // focus moved, before a frame has shown the new focus's input handler, waits for that frame
+    // (and the keys after it wait behind it).
     bool dispatch_keystroke(const Keystroke& keystroke, std::string_view text = {});
     // The action along the focus path: capture from the root, bubble from the focused
     // element, then the app-wide listeners. Returns whether a listener took it.
@@ -279,6 +281,11 @@ private:
     bool update_hover();
     void begin_input_frame();
     void end_input_frame();
+    // Held keys and text (held_input.cpp): what the frame just drawn lets go, in order.
+    void release_held_input();
+    bool dispatch_keystroke_now(const Keystroke& keystroke, std::string_view text);
+    // Into the focused input handler, if there is one; whether there was.
+    bool insert_typed_text(std::string_view text);
     std::shared_ptr<EntityCellBase> keyed_state(GlobalElementId id);
     void keep_keyed_state(GlobalElementId id, std::shared_ptr<EntityCellBase> cell);
 
