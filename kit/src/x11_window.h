@@ -3,15 +3,20 @@
 // menu, these do nothing.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "kit/geometry.h"
+#include "kit/subscription.h"
 
 class QWindow;
 
 namespace kit {
 
+// Asked of the window manager once, and again only after it changes its hints.
 bool x11_window_menu_supported(const QWindow& window);
+// Calls `changed` whenever the window manager changes its hints, while the subscription lives.
+Subscription x11_watch_window_manager(std::function<void()> changed);
 void x11_show_window_menu(QWindow& window, Point position);
 // Where a window that was asked to show stands: mapped or taken by a window manager (which
 // may keep it unmapped while minimised or on another desktop), or unmapped with no window
