@@ -114,7 +114,7 @@ fifo=$(mktemp -u)
 mkfifo "$fifo"
 exec {fd}<>"$fifo"
 rm "$fifo"
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$run/xvfb.log" 2>&1 &
 xvfb=$!
 number=
 waits 120 "Xvfb to name its display" 'read -r -t 0.1 number <&"$fd"' "$xvfb" \

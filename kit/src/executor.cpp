@@ -34,45 +34,49 @@ struct BackgroundExecutor::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
-    unsigned threads = 0;
     unsigned idle = 0;
     bool stopping = false;
 };
 
-BackgroundExecutor::BackgroundExecutor() : shared_(std::make_shared<Shared>()) {}
+BackgroundExecutor::BackgroundExecutor() : shared_(std::make_unique<Shared>()) {}
 
 BackgroundExecutor::~BackgroundExecutor() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stopping = true;
-    shared_->queue.clear();
-    shared_->wake.notify_all();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        dropped.swap(shared_->queue);
+        shared_->wake.notify_all();
+    }
+    // Outside the lock: what the dropped jobs hold, and the stop callbacks, may post again.
+    dropped.clear();
+    stop_.request_stop();
+    for (std::thread& worker : workers_) worker.join();
 }
 
 void BackgroundExecutor::post(std::function<void()> job) {
     std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) return;
     shared_->queue.push_back(std::move(job));
     const unsigned limit = std::max(2u, std::thread::hardware_concurrency());
     // An idle worker counts as idle until it wakes, so a second job posted before then would
     // wait behind the first one it is about to take: compare with the jobs queued.
-    if (shared_->queue.size() > shared_->idle && shared_->threads < limit) {
-        ++shared_->threads;
-        // Workers own the shared state, so they may outlive the executor.
-        std::thread([shared = shared_] {
-            std::unique_lock lock(shared->mutex);
+    if (shared_->queue.size() > shared_->idle && workers_.size() < limit) {
+        workers_.emplace_back([&shared = *shared_] {
+            std::unique_lock lock(shared.mutex);
             for (;;) {
-                ++shared->idle;
-                shared->wake.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });
-                --shared->idle;
-                if (shared->stopping) break;
-                auto next = std::move(shared->queue.front());
-                shared->queue.pop_front();
+                ++shared.idle;
+                shared.wake.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
+                --shared.idle;
+                if (shared.stopping) break;
+                auto next = std::move(shared.queue.front());
+                shared.queue.pop_front();
                 lock.unlock();
                 next();
                 next = nullptr;
                 lock.lock();
             }
-            --shared->threads;
-        }).detach();
+        });
     } else {
         shared_->wake.notify_one();
     }

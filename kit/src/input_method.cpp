@@ -48,33 +48,43 @@ Surrounding surrounding(InputHandler& h, Window& w, App& app) {
 
 }  // namespace
 
-void apply_input_method_event(Window& window, InputState&, const QInputMethodEvent& e) {
+void apply_input_method_event(Window& window, InputState& input, const QInputMethodEvent& e) {
+    CompositionEdit edit{e.commitString().toStdString(), static_cast<int>(e.replacementStart()), e.replacementLength(),
+                         e.preeditString().toStdString(), std::nullopt};
+    for (const QInputMethodEvent::Attribute& a : e.attributes())
+        if (a.type == QInputMethodEvent::Cursor) edit.preedit_caret = a.start;
+    if (input.holds_input()) {
+        input.hold(std::move(edit));
+        return;
+    }
+    apply_composition_edit(window, edit);
+}
+
+void apply_composition_edit(Window& window, const CompositionEdit& e) {
     InputHandler* h = window.input_handler();
     if (!h) return;
     App& app = window.app();
     app.begin_update();
     const std::optional<Utf16Range> marked = h->marked_text_range(window, app);
-    const bool replaces = e.replacementLength() > 0 || e.replacementStart() != 0;
-    if (!e.commitString().isEmpty() || replaces) {
+    const bool replaces = e.replacement_length > 0 || e.replacement_start != 0;
+    if (!e.commit.empty() || replaces) {
         std::optional<Utf16Range> range;
         if (!marked && replaces) {
             // Relative to the caret, which Qt sees outside any composition.
             const std::size_t caret = caret_of(h->selected_text_range(window, app).value_or(Utf16Selection{}));
-            const auto start = static_cast<std::size_t>(std::max<qsizetype>(0, qsizetype(caret) + e.replacementStart()));
-            range = Utf16Range{start, start + static_cast<std::size_t>(std::max(0, e.replacementLength()))};
+            const auto start = static_cast<std::size_t>(std::max<qsizetype>(0, qsizetype(caret) + e.replacement_start));
+            range = Utf16Range{start, start + static_cast<std::size_t>(std::max(0, e.replacement_length))};
         }
-        h->replace_text_in_range(range, e.commitString().toStdString(), window, app);
+        h->replace_text_in_range(range, e.commit, window, app);
     }
-    if (!e.preeditString().isEmpty()) {
+    if (!e.preedit.empty()) {
         std::optional<Utf16Range> selected;
-        for (const QInputMethodEvent::Attribute& a : e.attributes()) {
-            if (a.type == QInputMethodEvent::Cursor) {
-                const auto at = static_cast<std::size_t>(std::max(0, a.start));
-                selected = Utf16Range{at, at};
-            }
+        if (e.preedit_caret) {
+            const auto at = static_cast<std::size_t>(std::max(0, *e.preedit_caret));
+            selected = Utf16Range{at, at};
         }
-        h->replace_and_mark_text_in_range(std::nullopt, e.preeditString().toStdString(), selected, window, app);
-    } else if (e.commitString().isEmpty() && marked) {
+        h->replace_and_mark_text_in_range(std::nullopt, e.preedit, selected, window, app);
+    } else if (e.commit.empty() && marked) {
         // An empty pre-edit cancels the composition.
         h->replace_and_mark_text_in_range(std::nullopt, "", std::nullopt, window, app);
     }

@@ -64,10 +64,27 @@ bool Window::dispatch_action(const AnyAction& action) {
 }
 
 bool Window::dispatch_keystroke(const Keystroke& keystroke, std::string_view text) {
+    // Behind held input, a key waits its turn: its bindings may read what the held text changes.
+    if (!input_->held.empty()) {
+        input_->hold(HeldKeystroke{keystroke, std::string(text)});
+        return true;
+    }
+    return dispatch_keystroke_now(keystroke, text);
+}
+
+bool Window::dispatch_keystroke_now(const Keystroke& keystroke, std::string_view text) {
     // A binding whose action nobody takes leaves the keystroke to the next one.
     for (const KeyBinding* binding : app_->keymap().bindings_for(keystroke, key_contexts()))
         if (dispatch_action(binding->action())) return true;
     if (text.empty()) return false;
+    if (input_->text_target_unknown()) {
+        input_->hold(HeldText{std::string(text)});
+        return true;
+    }
+    return insert_typed_text(text);
+}
+
+bool Window::insert_typed_text(std::string_view text) {
     InputHandler* handler = input_handler();
     if (!handler) return false;
     app_->begin_update();

@@ -92,6 +92,7 @@ void Window::dispatch_mouse_event(const MouseEvent& event) {
 
 void Window::begin_input_frame() {
     input_->next = InputState::Frame{};
+    input_->next.focus = input_->focused;
     input_->node_stack.assign(1, 0);
 }
 

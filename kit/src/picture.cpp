@@ -30,31 +30,36 @@ std::shared_ptr<const QImage> record(Window::Impl& f, int w, int h, float scale,
     image->setDevicePixelRatio(scale);
     image->fill(Qt::transparent);
     QPainter painter(image.get());
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                           QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(kit_render_hints);
     painter.translate(-origin.x, -origin.y);
+    Scene* const scene = f.scene;
     QPainter* const outer = f.painter;
+    const float outer_scale = f.scale;
+    const std::size_t base_masks = f.base_masks;
     const bool painting = f.painting;
+    f.scene = nullptr;
     f.painter = &painter;
+    f.scale = scale;
     f.painting = true;
     ++f.recording;
     f.masks.push_back({origin, {float(w) / scale, float(h) / scale}});
+    f.base_masks = f.masks.size();
     f.opacities.push_back(1);
     draw();
     f.opacities.pop_back();
+    f.base_masks = base_masks;
     f.masks.pop_back();
     --f.recording;
     f.painting = painting;
+    f.scale = outer_scale;
     f.painter = outer;
+    f.scene = scene;
     return image;
 }
 
 }  // namespace
 
-float Window::paint_scale() const {
-    const QPainter* p = impl_->painter;
-    return p && p->device() ? static_cast<float>(p->device()->devicePixelRatioF()) : scale_factor();
-}
+float Window::paint_scale() const { return impl_->scale > 0 ? impl_->scale : scale_factor(); }
 
 Picture Window::record_picture(Size size, float scale, const std::function<void()>& draw) {
     Picture picture;
@@ -68,23 +73,32 @@ Picture Window::record_picture(Size size, float scale, const std::function<void(
 
 void Window::paint_picture(const Picture& picture, Point origin) {
     if (picture.empty()) return;
-    impl_->painter->drawImage(QPointF(origin.x, origin.y), picture.image());
+    const QImage& image = picture.image();
+    const QPointF at(origin.x, origin.y);
+    impl_->add_op({origin, picture.size()}, key_of(0x91c, image.cacheKey(), origin.x, origin.y),
+                  [image, at](QPainter& p) { p.drawImage(at, image); }, !impl_->on_device_pixels(at));
 }
 
 void Window::paint_picture(const Picture& picture, const Transform& t) {
     if (picture.empty()) return;
-    QPainter& p = *impl_->painter;
-    const QTransform base = p.transform();
-    const QPainter::RenderHints hints = p.renderHints();
-    // Coverage antialiasing would clip each turned rectangle a second time: the smooth sampling
-    // of the picture's transparent margin already gives the edge.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
-    p.drawImage(QPointF(0, 0), picture.image());
-    p.setTransform(base);
-    p.setRenderHints(hints, true);
-    p.setRenderHints(~hints, false);
+    const QTransform map(t.a, t.b, t.c, t.d, t.tx, t.ty);
+    const QRectF area = map.mapRect(QRectF(QPointF(0, 0), QSizeF(picture.size().width, picture.size().height)));
+    const QImage& image = picture.image();
+    impl_->add_op({{float(area.x()), float(area.y())}, {float(area.width()), float(area.height())}},
+                key_of(0x91d, image.cacheKey(), t.a, t.b, t.c, t.d, t.tx, t.ty), [image, map](QPainter& p) {
+                    const QTransform base = p.transform();
+                    const QPainter::RenderHints hints = p.renderHints();
+                    // Coverage antialiasing would clip each turned rectangle a second time: the
+                    // smooth sampling of the picture's transparent margin already gives the edge.
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    p.setTransform(map, true);
+                    p.drawImage(QPointF(0, 0), image);
+                    p.setTransform(base);
+                    p.setRenderHints(hints, true);
+                    p.setRenderHints(~hints, false);
+                },
+                true);
 }
 
 void Window::paint_kept_picture(const ElementId& id, Bounds bounds,
@@ -104,7 +118,10 @@ void Window::paint_kept_picture(const ElementId& id, Bounds bounds,
         kept = &(f.kept_pictures.current[key] =
                      Impl::KeptPicture{bounds, scale, record(f, w, h, scale, origin, draw)});
     }
-    f.painter->drawImage(QPointF(x / scale, y / scale), *kept->image);
+    const QPointF at(x / scale, y / scale);
+    const QImage& image = *kept->image;
+    f.add_op({{float(at.x()), float(at.y())}, {float(image.width() / scale), float(image.height() / scale)}},
+           key_of(0x6e97, image.cacheKey(), at.x(), at.y()), [image, at](QPainter& p) { p.drawImage(at, image); });
 }
 
 LayoutId Cached::request_layout(Window& window, App& app) {

@@ -3,7 +3,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -63,6 +65,27 @@ Utf16 to_utf16(std::string_view s) {
     out.byte_of_unit.push_back(s.size());
     return out;
 }
+
+// Where a layout may put ink, from its own origin: its lines' text and every glyph's outline,
+// which can reach past them (accents, overhangs), and a pixel around for the antialiasing.
+QRectF ink_of(const QTextLayout& layout) {
+    QRectF ink;
+    for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+    return ink.adjusted(-1, -1, 1, 1);
+}
+
+Bounds to_bounds(const QRectF& r) {
+    return {{float(r.x()), float(r.y())}, {float(r.width()), float(r.height())}};
+}
+
+std::uint64_t key_of_colour(std::uint64_t h, Hsla c) { return key_of(h, c.h, c.s, c.l, c.a); }
 
 int unit_of_byte(const Utf16& u, std::size_t byte) {
     auto it = std::lower_bound(u.byte_of_unit.begin(), u.byte_of_unit.end(), byte);
@@ -157,6 +180,10 @@ struct ShapedLine::Impl {
         QColor color;
     };
     std::vector<Line> underlines;
+    // Equal for lines shaped from the same text and runs.
+    std::uint64_t key = 0;
+    // ink_of(layout), found at the first paint.
+    mutable std::optional<QRectF> ink;
 };
 
 float ShapedLine::width() const { return impl_ ? impl_->width : 0; }
@@ -176,16 +203,25 @@ float ShapedLine::x_for_index(std::size_t index) const {
 
 void ShapedLine::paint(Window& window, Point origin, float line_height) const {
     if (!impl_ || !impl_->layout) return;
-    QPainter& p = window.painter();
-    const float top = origin.y + (line_height - (impl_->ascent + impl_->descent)) / 2;
-    impl_->layout->draw(&p, QPointF(origin.x, top));
-    const float baseline = top + impl_->ascent;
+    Window::Impl& f = window.impl();
+    if (!impl_->ink) impl_->ink = ink_of(*impl_->layout);
+    const QPointF at(origin.x, origin.y + (line_height - (impl_->ascent + impl_->descent)) / 2);
+    QRectF ink = impl_->ink->translated(at);
+    const qreal baseline = at.y() + impl_->ascent;
     // On whole device pixels, so a 1 px line stays one sharp row.
-    const qreal dpr = p.device()->devicePixelRatioF();
+    const qreal dpr = f.scale;
+    std::vector<std::pair<QRectF, QColor>> lines;
     for (const Impl::Line& u : impl_->underlines) {
         const qreal y = std::round((baseline + u.offset) * dpr) / dpr;
-        p.fillRect(QRectF(origin.x + u.x0, y, u.x1 - u.x0, u.thickness), u.color);
+        lines.emplace_back(QRectF(origin.x + u.x0, y, u.x1 - u.x0, u.thickness), u.color);
+        ink |= lines.back().first;
     }
+    f.add_op(to_bounds(ink), key_of(impl_->key, at.x(), at.y(), dpr),
+           [impl = impl_, at, lines = std::move(lines)](QPainter& p) {
+               impl->layout->draw(&p, at);
+               for (const auto& [rect, colour] : lines) p.fillRect(rect, colour);
+           },
+           true);
 }
 
 struct WrappedText::Impl {
@@ -193,6 +229,10 @@ struct WrappedText::Impl {
     Size size;
     std::size_t lines = 0;
     std::optional<std::string> cut_text;
+    // Equal for layouts of the same text, font and width.
+    std::uint64_t key = 0;
+    // ink_of(layout), found at the first paint.
+    std::optional<QRectF> ink;
 };
 
 Size WrappedText::size() const { return impl_->size; }
@@ -200,9 +240,15 @@ std::size_t WrappedText::line_count() const { return impl_->lines; }
 const std::optional<std::string>& WrappedText::cut_text() const { return impl_->cut_text; }
 
 void WrappedText::paint(Window& window, Point origin, Hsla color) const {
-    QPainter& p = window.painter();
-    p.setPen(to_qcolor(color));
-    impl_->layout->draw(&p, QPointF(origin.x, origin.y));
+    if (!impl_->ink) impl_->ink = ink_of(*impl_->layout);
+    const QPointF at(origin.x, origin.y);
+    const QColor pen = to_qcolor(color);
+    window.impl().add_op(to_bounds(impl_->ink->translated(at)), key_of_colour(key_of(impl_->key, at.x(), at.y()), color),
+                       [impl = impl_, at, pen](QPainter& p) {
+                           p.setPen(pen);
+                           impl->layout->draw(&p, at);
+                       },
+                       true);
 }
 
 struct TextSystem::Cache {
@@ -243,7 +289,18 @@ ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::s
     const Utf16 u = to_utf16(text);
     impl->len = text.size();
     impl->font_size = font_size;
+    impl->key = key_of(std::hash<std::string_view>{}(text), font_size);
+    for (const TextRun& run : runs) {
+        impl->key = key_of(impl->key, static_cast<std::uint64_t>(run.len), std::hash<std::string>{}(run.font.family),
+                           static_cast<std::uint64_t>(run.font.weight), static_cast<std::uint64_t>(run.font.style));
+        impl->key = key_of_colour(impl->key, run.color);
+        if (run.underline)
+            impl->key = key_of_colour(key_of(impl->key, run.underline->thickness),
+                                      run.underline->color.value_or(run.color));
+    }
     impl->layout = std::make_unique<QTextLayout>(u.text);
+    // Without it Qt shapes the text again at every draw.
+    impl->layout->setCacheEnabled(true);
     QList<QTextLayout::FormatRange> formats;
     std::size_t byte = 0;
     for (const TextRun& run : runs) {
@@ -324,6 +381,7 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     }
 
     auto impl = std::make_shared<WrappedText::Impl>();
+    impl->key = std::hash<std::string>{}(key);
     const QFont qfont = to_qfont(font, font_size);
     QTextOption option;
     option.setWrapMode(!wrap_width ? QTextOption::NoWrap
@@ -334,6 +392,7 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     if (max_lines) clamped = clamp_lines(text, qfont, option, width, max_lines);
     if (clamped) impl->cut_text = clamped->text.toStdString();
     impl->layout = std::make_unique<QTextLayout>(clamped ? clamped->text : to_utf16(text).text, qfont);
+    impl->layout->setCacheEnabled(true);
     impl->layout->setTextOption(option);
     impl->layout->beginLayout();
     float y = 0, widest = 0;

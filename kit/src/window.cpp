@@ -36,7 +36,10 @@ bool PlatformWindow::event(QEvent* e) {
 }
 
 void PlatformWindow::exposeEvent(QExposeEvent*) {
-    if (isExposed()) impl_.draw_to_backing_store();
+    if (!isExposed()) return;
+    // What the platform shows again may have lost its pixels: all of it is painted.
+    impl_.on_screen.valid = false;
+    impl_.draw_to_backing_store();
 }
 
 void PlatformWindow::resizeEvent(QResizeEvent*) {
@@ -69,8 +72,24 @@ void Window::Impl::show(const WindowOptions& options) {
     backing->resize(size);
     platform->create();
     x11_set_window_class(*platform, options.app_id);
-    if (options.show) platform->show();
+    if (options.show) {
+        platform->show();
+        watch_map();
+    }
     if (options.show && options.focus) platform->requestActivate();
+}
+
+void Window::Impl::watch_map() {
+    // A window manager that is starting can drop the request to map a window, which then stays
+    // unmapped for good (openbox does, beside a program started with the session). Until the
+    // window is mapped or a window manager has taken it, the request goes again each second: a
+    // repeat reaches only a window that is still unmapped, and a window manager that already
+    // took the window ignores it.
+    map_watch = owner->app().every(std::chrono::seconds(1), [this](App&) {
+        if (!platform->isVisible() || x11_map_state(*platform) != X11MapState::Lost) return false;
+        x11_map_again(*platform);
+        return true;
+    });
 }
 
 void Window::Impl::hide() { platform->hide(); }
@@ -85,15 +104,23 @@ void Window::Impl::request_update() { platform->requestUpdate(); }
 void Window::Impl::draw_to_backing_store() {
     if (!platform->isExposed()) return;
     const QSize size = platform->size();
-    if (backing->size() != size) backing->resize(size);
-    const QRect rect(QPoint(), size);
-    backing->beginPaint(rect);
-    {
-        QPainter p(backing->paintDevice());
-        owner->draw_frame(p, {static_cast<float>(size.width()), static_cast<float>(size.height())});
+    const qreal scale = platform->devicePixelRatio();
+    if (backing->size() != size) {
+        backing->resize(size);
+        on_screen.valid = false;
     }
+    const std::vector<QRect> rects = owner->draw_changes(on_screen, size, scale);
+    if (rects.empty()) {
+        owner->release_held_input();
+        return;
+    }
+    QRegion damage;
+    for (const QRect& r : rects) damage += r;
+    backing->beginPaint(damage);
+    paint_scene_on(*backing->paintDevice(), on_screen.scene, rects.front() == QRect(QPoint(), size) ? nullptr : &rects);
     backing->endPaint();
-    backing->flush(rect);
+    backing->flush(damage);
+    owner->release_held_input();
 }
 
 Window::Window(App& app, WindowId id, const WindowOptions& options)
@@ -109,6 +136,7 @@ Window::Window(App& app, WindowId id, const WindowOptions& options)
     impl_->backing = std::make_unique<QBackingStore>(impl_->platform.get());
     QObject::connect(impl_->platform.get(), &QWindow::activeChanged, impl_->platform.get(),
                      [this] { set_active(impl_->platform->isActive()); });
+    impl_->window_manager_watch = x11_watch_window_manager([this] { refresh(); });
     background_ = options.background;
 }
 
@@ -150,6 +178,12 @@ void Window::refresh() {
 
 void Window::request_animation_frame() { impl_->next_frame_requested = true; }
 
+void Window::request_paced_frame(Duration interval) {
+    Impl& f = *impl_;
+    const Instant at = f.last_frame.value_or(app_->now()) + interval;
+    if (!f.repeat_frame_at || at < *f.repeat_frame_at) f.repeat_frame_at = at;
+}
+
 Duration Window::frame_interval() const {
     const QScreen* screen = impl_->platform->screen();
     const qreal hz = screen ? screen->refreshRate() : 0;
@@ -158,7 +192,9 @@ Duration Window::frame_interval() const {
     return Duration(static_cast<Duration::rep>(1e9 / rate));
 }
 
-bool Window::redraw_pending() const { return impl_->redraw_requested || impl_->next_frame_requested; }
+bool Window::redraw_pending() const {
+    return impl_->redraw_requested || impl_->next_frame_requested || impl_->repeat_frame.is_pending();
+}
 
 QImage Window::render_to_image(float scale) {
     const Size size = viewport_size();
@@ -166,11 +202,45 @@ QImage Window::render_to_image(float scale) {
     QImage image(QSize(static_cast<int>(size.width * dpr), static_cast<int>(size.height * dpr)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&image);
-        draw_frame(p, size);
-    }
+    draw_frame(size, static_cast<float>(dpr));
+    paint_scene_on(image, impl_->drawn);
+    release_held_input();
     return image;
+}
+
+std::vector<QRect> Window::draw_changes(KeptSurface& surface, QSize size, double scale) {
+    draw_frame({static_cast<float>(size.width()), static_cast<float>(size.height())}, static_cast<float>(scale));
+    const QRect whole(QPoint(), size);
+    std::vector<QRect> rects{whole};
+    if (surface.valid && surface.size == size && surface.scale == scale)
+        rects = repaint_rects(scene_damage(surface.scene, impl_->drawn), impl_->drawn, whole);
+    surface.scene = std::move(impl_->drawn);
+    surface.size = size;
+    surface.scale = scale;
+    surface.valid = true;
+    return rects;
+}
+
+std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
+    Impl& f = *impl_;
+    const Size size = viewport_size();
+    const qreal dpr = scale > 0 ? scale : f.platform->devicePixelRatio();
+    const QSize device(static_cast<int>(size.width * dpr), static_cast<int>(size.height * dpr));
+    if (image.size() != device || image.devicePixelRatio() != dpr || image.cacheKey() != f.test_image.image_key) {
+        image = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        f.test_image.valid = false;
+    }
+    const QSize logical(static_cast<int>(size.width), static_cast<int>(size.height));
+    const std::vector<QRect> rects = draw_changes(f.test_image, logical, dpr);
+    if (!rects.empty())
+        paint_scene_on(image, f.test_image.scene, rects.front() == QRect(QPoint(), logical) ? nullptr : &rects);
+    f.test_image.image_key = image.cacheKey();
+    release_held_input();
+    std::vector<Bounds> painted;
+    for (const QRect& r : rects)
+        painted.push_back({{float(r.x()), float(r.y())}, {float(r.width()), float(r.height())}});
+    return painted;
 }
 
 Subscription Window::observe_activation(std::function<bool(Window&, App&)> observer) {
@@ -196,24 +266,25 @@ void enter_deferred(Window::Impl& f, const Window::Impl::Deferred& d) {
     f.text_styles.push_back(d.text_style);
     f.opacities.push_back(d.opacity);
     f.id_stack.push_back(d.id_scope);
-    if (f.painting) f.painter->setOpacity(d.opacity);
 }
 
 void leave_deferred(Window::Impl& f) {
     f.id_stack.pop_back();
     f.opacities.pop_back();
     f.text_styles.pop_back();
-    if (f.painting) f.painter->setOpacity(f.opacities.back());
 }
 
 }  // namespace
 
-void Window::draw_frame(QPainter& painter, Size size) {
+void Window::draw_frame(Size size, float scale) {
     Impl& f = *impl_;
     f.redraw_requested = false;
     f.next_frame_requested = false;
     f.in_frame = true;
     f.last_frame = app_->now();
+    // This frame runs the repeating animations again, and they ask anew.
+    f.repeat_frame_at.reset();
+    f.repeat_frame = Task();
     f.layout.clear();
     f.text_styles.assign(1, TextStyleRefinement{});
     f.id_stack.clear();
@@ -225,16 +296,26 @@ void Window::draw_frame(QPainter& painter, Size size) {
     f.painted.clear();
     f.masks.assign(1, Bounds{{0, 0}, size});
     f.opacities.assign(1, 1.f);
-    f.painter = &painter;
+    f.drawn.clear();
+    f.scene = &f.drawn;
+    f.painter = nullptr;
+    f.scale = scale;
+    f.base_masks = 1;
     f.painting = false;
     f.accessed.clear();
     begin_input_frame();
     app_->set_drawing_window(this);
 
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRectF(0, 0, size.width, size.height), to_qcolor(background_));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRectF whole(0, 0, size.width, size.height);
+    const QColor background = to_qcolor(background_);
+    f.add_op(
+        {{0, 0}, size}, key_of(0xb9, whole.width(), whole.height(), background.rgba64().toArgb32()),
+        [whole, background](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(whole, background);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        },
+        false, {{0, 0}, size});
 
     if (f.root) {
         AnyElement root = f.root(*this, *app_);
@@ -264,7 +345,8 @@ void Window::draw_frame(QPainter& painter, Size size) {
     }
 
     app_->set_drawing_window(nullptr);
-    f.painter = nullptr;
+    f.scene = nullptr;
+    f.scale = 0;
     f.in_frame = false;
     f.accessed_last = std::move(f.accessed);
     f.accessed.clear();
@@ -278,14 +360,22 @@ void Window::draw_frame(QPainter& painter, Size size) {
     app_->text_system().end_frame();
     end_input_frame();
     ++frame_count_;
-    // Qt cuts large blends and image scaling into pieces for its global thread pool and waits
-    // for them. That pays for the first frame's one-off work (scaling pictures); for the frames
-    // after it, at a window's size, the threads' wake-ups and waits cost more processor time
-    // than they save, so from then on one pool thread drains the pieces.
-    if (frame_count_ == 1) QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Qt cuts large image scaling and conversions into pieces for its global thread pool. That
+    // pays for the first frame's one-off work (scaling pictures); after it the pool keeps one
+    // thread, which paints every frame (paint_scene_on): the same thread each time, so what it
+    // reads stays in its processor's caches. Idle threads stay in the pool until they end.
+    if (frame_count_ == 1) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(1);
+        pool->waitForDone();
+    }
     if (f.next_frame_requested) {
         f.next_frame_requested = false;
         refresh();
+    } else if (f.repeat_frame_at) {
+        const Instant now = app_->now();
+        f.repeat_frame = app_->after(*f.repeat_frame_at > now ? *f.repeat_frame_at - now : Duration(0),
+                                     [this](App&) { refresh(); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QPainter>
 #include <QWindow>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +15,24 @@
 
 #include "kit/executor.h"
 #include "kit/window.h"
+#include "scene.h"
 
 class QSvgRenderer;
 
 namespace kit {
 
 class PlatformWindow;
+
+// A surface that keeps its pixels from frame to frame (the window's backing store, or an image
+// of a test) and the scene last painted into it.
+struct KeptSurface {
+    Scene scene;
+    QSize size;
+    qreal scale = 0;
+    // The image drawn into, by QImage::cacheKey after drawing; 0 for the backing store.
+    qint64 image_key = 0;
+    bool valid = false;
+};
 
 // Two generations of state: what this frame used, and what the last one did. What no frame
 // uses for a whole frame is dropped.
@@ -57,6 +70,13 @@ struct Window::Impl {
     // interval has passed since.
     std::optional<Instant> last_frame;
     Task paced_frame;
+    // The frame that repeating animations ask for, and the timer that draws it.
+    std::optional<Instant> repeat_frame_at;
+    Task repeat_frame;
+    KeptSurface on_screen;
+    KeptSurface test_image;
+    // Redraws when the window manager's offer changes (window_controls).
+    Subscription window_manager_watch;
 
     // Per frame.
     LayoutEngine layout;
@@ -80,7 +100,15 @@ struct Window::Impl {
     std::vector<Painted> painted;
     std::vector<Bounds> masks;
     std::vector<float> opacities;
+    // What the last frame painted.
+    Scene drawn;
+    // Where drawing goes: this frame's scene, or, with none, straight onto `painter` (pictures).
+    Scene* scene = nullptr;
     QPainter* painter = nullptr;
+    // Device pixels per logical pixel of what is painted now; 0 outside painting.
+    float scale = 0;
+    // Masks below this depth are the bounds of the surface itself, which need no clip.
+    std::size_t base_masks = 1;
     HitboxId next_hitbox = 0;
 
     // Across frames.
@@ -89,7 +117,9 @@ struct Window::Impl {
     std::unordered_set<EntityId> accessed, accessed_last;
     FrameKept<std::shared_ptr<QSvgRenderer>> svgs;
     FrameKept<QImage> svg_rasters;
-    FrameKept<QImage> quad_rasters;
+    // By shape, one raster for each fraction of a pixel (in eighths) the shape was drawn at.
+    using QuadRasters = std::unordered_map<std::uint32_t, QImage>;
+    FrameKept<QuadRasters> quad_rasters;
     struct ScaledImage {
         std::shared_ptr<const Image> source;
         QImage image;
@@ -101,12 +131,25 @@ struct Window::Impl {
         std::shared_ptr<const QImage> image;
     };
     FrameKept<KeptPicture> kept_pictures;
+    // Asks again to show a window whose first request was lost, until it is shown.
+    Task map_watch;
 
     void show(const WindowOptions& options);
+    void watch_map();
     void hide();
     void request_activate();
     void request_update();
     void draw_to_backing_store();
+    // A drawing operation over `area` (logical pixels, before the mask), under the current mask
+    // and opacity: kept in the scene, or painted at once when there is none. `whole`: see
+    // DrawOp; `opaque`: where it paints every pixel opaque at full opacity.
+    void add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole = false,
+                Bounds opaque = {});
+    // Whether a picture drawn at `at` lands on whole device pixels (and is copied, not sampled).
+    bool on_device_pixels(QPointF at) const {
+        const auto whole = [this](qreal v) { return std::abs(v * scale - std::round(v * scale)) < 1e-3; };
+        return whole(at.x()) && whole(at.y());
+    }
 };
 
 class PlatformWindow final : public QWindow {

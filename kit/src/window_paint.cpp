@@ -97,18 +97,66 @@ QPainterPath to_qpath(const Path& path) {
 
 }  // namespace
 
-QPainter& Window::painter() { return *impl_->painter; }
+
+namespace {
+
+QRect round_out(Bounds b) {
+    const int l = static_cast<int>(std::floor(b.left())), t = static_cast<int>(std::floor(b.top()));
+    const int r = static_cast<int>(std::ceil(b.right())), btm = static_cast<int>(std::ceil(b.bottom()));
+    return {l, t, r - l, btm - t};
+}
+
+Bounds from_qrect(const QRectF& r) {
+    return {{static_cast<float>(r.x()), static_cast<float>(r.y())},
+            {static_cast<float>(r.width()), static_cast<float>(r.height())}};
+}
+
+std::uint64_t key_of_bounds(std::uint64_t h, Bounds b) {
+    return key_of(h, b.left(), b.top(), b.size.width, b.size.height);
+}
+std::uint64_t key_of_colour(std::uint64_t h, Hsla c) { return key_of(h, c.h, c.s, c.l, c.a); }
+std::uint64_t key_of_radii(std::uint64_t h, Corners<float> r) {
+    return key_of(h, r.top_left, r.top_right, r.bottom_right, r.bottom_left);
+}
+
+}  // namespace
+
+void Window::Impl::add_op(Bounds area, std::uint64_t key, std::function<void(QPainter&)> draw, bool whole,
+                          Bounds opaque) {
+    const float opacity = opacities.back();
+    const Bounds mask = masks.back();
+    if (opacity <= 0 || area.empty() || mask.empty()) return;
+    // Antialiased edges and smooth sampling reach up to a pixel beyond a shape, and a clip on
+    // a fraction of a pixel may take the whole pixel.
+    const QRect visible = round_out(inflate(area, 1)) & round_out(inflate(mask, 1));
+    if (visible.isEmpty()) return;
+    std::optional<QRectF> clip;
+    if (masks.size() > base_masks) {
+        clip = to_qrect(mask);
+        key = key_of_bounds(key, mask);
+    }
+    // Only whole pixels inside the mask are covered.
+    QRect covers;
+    if (opacity >= 1 && !opaque.empty()) {
+        const Bounds c = opaque.intersect(mask);
+        const int l = static_cast<int>(std::ceil(c.left())), t = static_cast<int>(std::ceil(c.top()));
+        covers = QRect(QPoint(l, t), QPoint(static_cast<int>(std::floor(c.right())) - 1,
+                                            static_cast<int>(std::floor(c.bottom())) - 1));
+    }
+    DrawOp op{visible, key_of(key, opacity), clip, opacity, whole, covers, std::move(draw)};
+    if (scene) {
+        scene->push_back(std::move(op));
+        return;
+    }
+    Scene now;
+    now.push_back(std::move(op));
+    paint_scene(*painter, now);
+}
 
 void Window::with_content_mask(Bounds mask, const std::function<void()>& fn) {
     Impl& f = *impl_;
-    const Bounds m = mask.intersect(f.masks.back());
-    f.masks.push_back(m);
-    if (f.painting) {
-        f.painter->save();
-        f.painter->setClipRect(to_qrect(m), Qt::IntersectClip);
-    }
+    f.masks.push_back(mask.intersect(f.masks.back()));
     fn();
-    if (f.painting) f.painter->restore();
     f.masks.pop_back();
 }
 
@@ -119,40 +167,49 @@ void Window::with_content_mask(Bounds mask, Corners<float> radii, const std::fun
     const Bounds visible = mask.intersect(f.masks.back());
     if (!f.painting || !is_rounded || visible.empty()) return with_content_mask(mask, fn);
 
-    // Qt clips to a path without antialiasing: paint into a layer the size of the visible part,
-    // cut away what lies outside the rounded shape there, then draw the layer.
-    QPainter& outer = *f.painter;
-    const qreal dpr = outer.device()->devicePixelRatioF();
+    // Qt clips to a path without antialiasing: the content is painted into a layer the size of
+    // the visible part, what lies outside the rounded shape is cut away there, and the layer is
+    // drawn. The content takes its opacity as it is painted into the layer.
+    const qreal dpr = f.scale;
     const double x0 = std::floor(visible.left() * dpr), y0 = std::floor(visible.top() * dpr);
     const int w = std::max(1, static_cast<int>(std::ceil(visible.right() * dpr) - x0));
     const int h = std::max(1, static_cast<int>(std::ceil(visible.bottom() * dpr) - y0));
     const QPointF at(x0 / dpr, y0 / dpr);
-    QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
-        QPainter lp(&layer);
-        lp.setRenderHints(outer.renderHints());
-        lp.translate(-at);
-        lp.setOpacity(f.opacities.back());
-        f.masks.push_back(visible);
-        f.painter = &lp;
-        fn();
-        f.painter = &outer;
-        f.masks.pop_back();
-        QPainterPath outside;
-        outside.addRect(QRectF(at, QSizeF(w / dpr, h / dpr)).adjusted(-1, -1, 1, 1));
-        outside.addPath(rounded_path(mask, radii));
-        outside.setFillRule(Qt::OddEvenFill);
-        lp.setOpacity(1);
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        lp.fillPath(outside, Qt::black);
-    }
-    // The content took the opacity while it was painted.
-    const qreal opacity = outer.opacity();
-    outer.setOpacity(1);
-    outer.drawImage(at, layer);
-    outer.setOpacity(opacity);
+    Scene content;
+    Scene* const outer_scene = f.scene;
+    const std::size_t outer_base = f.base_masks;
+    f.scene = &content;
+    f.masks.push_back(visible);
+    f.base_masks = f.masks.size();
+    fn();
+    f.base_masks = outer_base;
+    f.masks.pop_back();
+    f.scene = outer_scene;
+    if (content.empty()) return;
+
+    QPainterPath outside;
+    outside.addRect(QRectF(at, QSizeF(w / dpr, h / dpr)).adjusted(-1, -1, 1, 1));
+    outside.addPath(rounded_path(mask, radii));
+    outside.setFillRule(Qt::OddEvenFill);
+    std::uint64_t key = key_of(0x1a7e2, at.x(), at.y(), w, h, dpr);
+    key = key_of_radii(key_of_bounds(key, mask), radii);
+    for (const DrawOp& op : content) key = key_mix(key, op.key);
+    f.opacities.push_back(1);
+    f.add_op(visible, key, [content = std::move(content), at, w, h, dpr, outside](QPainter& outer) {
+        QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter lp(&layer);
+            lp.setRenderHints(kit_render_hints);
+            lp.translate(-at);
+            paint_scene(lp, content);
+            lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            lp.fillPath(outside, Qt::black);
+        }
+        outer.drawImage(at, layer);
+    });
+    f.opacities.pop_back();
 }
 
 std::optional<Bounds> Window::content_mask() const { return impl_->masks.back(); }
@@ -164,27 +221,32 @@ void Window::with_opacity(float opacity, const std::function<void()>& fn) {
         return;
     }
     f.opacities.push_back(f.opacities.back() * std::clamp(opacity, 0.f, 1.f));
-    if (f.painting) f.painter->setOpacity(f.opacities.back());
     fn();
     f.opacities.pop_back();
-    if (f.painting) f.painter->setOpacity(f.opacities.back());
 }
 
 float Window::element_opacity() const { return impl_->opacities.back(); }
 
 void Window::paint_shadows(Bounds bounds, Corners<float> radii, std::span<const BoxShadow> shadows) {
-    QPainter& p = *impl_->painter;
     const QPainterPath element = rounded_path(bounds, radii);
+    std::vector<std::pair<QPainterPath, QColor>> fills;
+    QRectF extent;
+    std::uint64_t key = key_of_radii(key_of_bounds(0x5ad0, bounds), radii);
+    const auto fill = [&](QPainterPath path, Hsla colour) {
+        extent |= path.boundingRect();
+        fills.emplace_back(std::move(path), to_qcolor(colour));
+    };
     // The first shadow is on top.
     for (auto it = shadows.rbegin(); it != shadows.rend(); ++it) {
         const BoxShadow& s = *it;
+        key = key_of(key_of_colour(key, s.color), s.offset.x, s.offset.y, s.blur_radius, s.spread_radius);
         const float alpha = std::clamp(s.color.a, 0.f, 1.f);
         if (alpha <= 0) continue;
         Bounds shape = inflate(bounds, s.spread_radius);
         shape.origin = shape.origin + s.offset;
         const Corners<float> shape_radii = grow_radii(radii, s.spread_radius);
         if (s.blur_radius <= 0) {
-            if (!shape.empty()) p.fillPath(rounded_path(shape, shape_radii).subtracted(element), to_qcolor(s.color));
+            if (!shape.empty()) fill(rounded_path(shape, shape_radii).subtracted(element), s.color);
             continue;
         }
         // Gaussian blur approximated by nested outlines: each band gets the coverage the blurred
@@ -201,10 +263,13 @@ void Window::paint_shadows(Bounds bounds, Corners<float> radii, std::span<const 
             covered = target;
             const Bounds band = inflate(shape, edge);
             if (band.empty() || layer <= 0) continue;
-            QPainterPath path = rounded_path(band, grow_radii(shape_radii, edge)).subtracted(element);
-            p.fillPath(path, to_qcolor(s.color.with_alpha(layer)));
+            fill(rounded_path(band, grow_radii(shape_radii, edge)).subtracted(element), s.color.with_alpha(layer));
         }
     }
+    if (fills.empty()) return;
+    impl_->add_op(from_qrect(extent), key, [fills = std::move(fills)](QPainter& p) {
+        for (const auto& [path, colour] : fills) p.fillPath(path, colour);
+    });
 }
 
 namespace {
@@ -230,52 +295,56 @@ void draw_quad(QPainter& p, Bounds bounds, Corners<float> radii, const std::opti
     }
 }
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0x100000001b3ull; }
-std::uint64_t mix(std::uint64_t h, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return mix(h, static_cast<std::uint64_t>(bits));
-}
-std::uint64_t mix(std::uint64_t h, Hsla c) { return mix(mix(mix(mix(h, c.h), c.s), c.l), c.a); }
-
 }  // namespace
 
 void Window::paint_quad(Bounds bounds, Corners<float> radii, const std::optional<Background>& background,
                         Edges<float> border, Hsla border_color) {
     if (bounds.empty()) return;
-    QPainter& p = *impl_->painter;
+    Impl& f = *impl_;
     const bool rounded = radii.top_left > 0 || radii.top_right > 0 || radii.bottom_right > 0 || radii.bottom_left > 0;
     const bool has_border = (border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0) && border_color.a > 0;
     if (!rounded && !has_border) {
         if (background && background->kind == Background::Kind::Solid) {
-            p.fillRect(to_qrect(bounds), to_qcolor(background->color));
+            const QRectF rect = to_qrect(bounds);
+            const QColor colour = to_qcolor(background->color);
+            f.add_op(bounds, key_of_colour(key_of_bounds(0xf111, bounds), background->color),
+                     [rect, colour](QPainter& p) { p.fillRect(rect, colour); }, false,
+                     colour.alpha() == 255 ? bounds : Bounds{});
             return;
         }
     }
     // A picture being recorded is drawn once and kept: a quad goes straight into it.
-    if (impl_->recording) {
-        draw_quad(p, bounds, radii, background, border, border_color);
+    if (f.recording) {
+        f.add_op(bounds, key_of_radii(key_of_bounds(0x9a0, bounds), radii),
+                 [bounds, radii, background, border, border_color](QPainter& p) {
+                     draw_quad(p, bounds, radii, background, border, border_color);
+                 });
         return;
     }
     // Antialiased paths cost far more than a blit, and most quads look the same every frame:
-    // draw each once into an image and reuse it while it is shown.
-    const qreal dpr = p.device()->devicePixelRatioF();
+    // each is drawn once into an image and reused while it is shown. One drawn on a new
+    // fraction of a pixel (the eighth nearest) is kept beside the others, so that a quad that
+    // moves smoothly is drawn at most once for each.
+    const qreal dpr = f.scale;
     const double x = std::floor(bounds.left() * dpr), y = std::floor(bounds.top() * dpr);
     const float fx = static_cast<float>(bounds.left() * dpr - x), fy = static_cast<float>(bounds.top() * dpr - y);
     const int w = static_cast<int>(std::ceil(fx + bounds.size.width * dpr));
     const int h = static_cast<int>(std::ceil(fy + bounds.size.height * dpr));
-    std::uint64_t key = mix(mix(mix(mix(1, std::round(fx * 8) / 8), std::round(fy * 8) / 8), bounds.size.width), bounds.size.height);
-    key = mix(mix(mix(mix(key, radii.top_left), radii.top_right), radii.bottom_right), radii.bottom_left);
-    key = mix(mix(mix(mix(key, border.top), border.right), border.bottom), border.left);
-    key = mix(mix(key, border_color), static_cast<float>(dpr));
+    std::uint64_t shape = key_of(1, bounds.size.width, bounds.size.height, static_cast<float>(dpr));
+    shape = key_of_radii(shape, radii);
+    shape = key_of_colour(key_of(shape, border.top, border.right, border.bottom, border.left), border_color);
     if (background) {
-        key = mix(key, static_cast<std::uint64_t>(background->kind) + 7);
-        key = mix(key, background->color);
-        key = mix(mix(key, background->gradient.angle), background->gradient.from.color);
-        key = mix(mix(mix(key, background->gradient.to.color), background->gradient.from.position), background->gradient.to.position);
+        shape = key_of(shape, static_cast<std::uint64_t>(background->kind) + 7);
+        shape = key_of_colour(shape, background->color);
+        shape = key_of_colour(key_of(shape, background->gradient.angle), background->gradient.from.color);
+        shape = key_of(key_of_colour(shape, background->gradient.to.color), background->gradient.from.position,
+                       background->gradient.to.position);
     }
-    QImage* raster = impl_->quad_rasters.find(key);
-    if (!raster) {
+    Impl::QuadRasters* rasters = f.quad_rasters.find(shape);
+    if (!rasters) rasters = &f.quad_rasters.current[shape];
+    const auto eighths = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 8)); };
+    QImage& raster = (*rasters)[eighths(fx) << 8 | eighths(fy)];
+    if (raster.isNull()) {
         QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         {
@@ -286,14 +355,31 @@ void Window::paint_quad(Bounds bounds, Corners<float> radii, const std::optional
                       border, border_color);
         }
         img.setDevicePixelRatio(dpr);
-        raster = &(impl_->quad_rasters.current[key] = std::move(img));
+        raster = std::move(img);
     }
-    p.drawImage(QPointF(x / dpr, y / dpr), *raster);
+    const QPointF at(x / dpr, y / dpr);
+    const Bounds area{{static_cast<float>(at.x()), static_cast<float>(at.y())},
+                      {static_cast<float>(raster.width() / dpr), static_cast<float>(raster.height() / dpr)}};
+    f.add_op(area, key_of(0x9ad, raster.cacheKey(), at.x(), at.y()),
+           [image = raster, at](QPainter& p) { p.drawImage(at, image); });
 }
+
+namespace {
+
+std::uint64_t key_of_path(std::uint64_t h, const Path& path) {
+    for (const Path::Command& c : path.commands())
+        h = key_of(h, static_cast<std::uint64_t>(c.verb), c.point.x, c.point.y);
+    return h;
+}
+
+}  // namespace
 
 void Window::paint_path(const Path& path, Hsla color) {
     if (path.empty()) return;
-    impl_->painter->fillPath(to_qpath(path), to_qcolor(color));
+    QPainterPath q = to_qpath(path);
+    const QColor colour = to_qcolor(color);
+    impl_->add_op(from_qrect(q.boundingRect()), key_of_colour(key_of_path(0x9a7, path), color),
+                [q = std::move(q), colour](QPainter& p) { p.fillPath(q, colour); });
 }
 
 void Window::paint_stroke(const Path& path, const StrokeStyle& stroke, Hsla color) {
@@ -303,21 +389,36 @@ void Window::paint_stroke(const Path& path, const StrokeStyle& stroke, Hsla colo
     pen.setCapStyle(stroke.cap == LineCap::Round ? Qt::RoundCap : stroke.cap == LineCap::Square ? Qt::SquareCap : Qt::FlatCap);
     pen.setJoinStyle(stroke.join == LineJoin::Round ? Qt::RoundJoin : stroke.join == LineJoin::Bevel ? Qt::BevelJoin : Qt::MiterJoin);
     pen.setMiterLimit(stroke.miter_limit);
-    QPainter& p = *impl_->painter;
+    QPainterPath q = to_qpath(path);
     if (stroke.snap_to_pixels) {
-        if (auto snapped = snap_to_device_pixels(path, stroke, p.deviceTransform())) {
+        // Snapped on the device's pixel grid: a picture or a layer lies on whole device pixels,
+        // so the frame's scale alone places the grid.
+        const QTransform device = impl_->painter ? impl_->painter->deviceTransform()
+                                                 : QTransform::fromScale(impl_->scale, impl_->scale);
+        if (auto snapped = snap_to_device_pixels(path, stroke, device)) {
             // The outline filled: a line one device pixel wide would otherwise take the
             // painter's thin-line shortcut, which leaves its corners short.
             pen.setWidthF(snapped->width);
-            p.fillPath(QPainterPathStroker(pen).createStroke(snapped->path), pen.color());
+            q = QPainterPathStroker(pen).createStroke(snapped->path);
+            const QColor colour = pen.color();
+            const std::uint64_t key = key_of(key_of_colour(key_of_path(0x5721, path), color), snapped->width);
+            impl_->add_op(inflate(from_qrect(q.boundingRect()), 1), key,
+                          [q = std::move(q), colour](QPainter& p) { p.fillPath(q, colour); });
             return;
         }
     }
-    p.save();
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(to_qpath(path));
-    p.restore();
+    // A miter reaches at most miter_limit half-widths from the line, a square cap √2.
+    const float reach = stroke.width / 2 * std::max(stroke.miter_limit, 1.5f);
+    const std::uint64_t key = key_of(key_of_colour(key_of_path(0x5720, path), color), stroke.width,
+                                     static_cast<std::uint64_t>(stroke.cap) << 8 | static_cast<std::uint64_t>(stroke.join),
+                                     stroke.miter_limit);
+    impl_->add_op(inflate(from_qrect(q.boundingRect()), reach), key, [q = std::move(q), pen](QPainter& p) {
+        p.save();
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(q);
+        p.restore();
+    });
 }
 
 void Window::paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, float rotation_radians) {
@@ -336,7 +437,7 @@ void Window::paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, f
     }
     if (!*renderer) return;
 
-    const qreal dpr = f.painter->device()->devicePixelRatioF();
+    const qreal dpr = f.scale;
     const int w = std::max(1, static_cast<int>(std::lround(bounds.size.width * dpr)));
     const int h = std::max(1, static_cast<int>(std::lround(bounds.size.height * dpr)));
     const QColor tint = to_qcolor(color);
@@ -358,24 +459,34 @@ void Window::paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, f
         img.setDevicePixelRatio(dpr);
         raster = &(f.svg_rasters.current[raster_key] = std::move(img));
     }
-    QPainter& p = *f.painter;
+    const QPointF at(bounds.left(), bounds.top());
+    const Size size{static_cast<float>(w / dpr), static_cast<float>(h / dpr)};
+    const std::uint64_t key = key_of(0x5f6, raster->cacheKey(), at.x(), at.y(), rotation_radians);
     if (rotation_radians == 0) {
-        p.drawImage(QPointF(bounds.left(), bounds.top()), *raster);
+        f.add_op({bounds.origin, size}, key, [image = *raster, at](QPainter& p) { p.drawImage(at, image); },
+                 !f.on_device_pixels(at));
         return;
     }
-    p.save();
+    // Turned about the centre of its bounds: within the circle through the picture's farthest corner.
     const Point c = bounds.center();
-    p.translate(c.x, c.y);
-    p.rotate(rotation_radians * 180.0 / M_PI);
-    p.translate(-c.x, -c.y);
-    p.drawImage(QPointF(bounds.left(), bounds.top()), *raster);
-    p.restore();
+    const float reach = std::hypot(std::max(c.x - bounds.left(), bounds.left() + size.width - c.x),
+                                   std::max(c.y - bounds.top(), bounds.top() + size.height - c.y));
+    f.add_op({{c.x - reach, c.y - reach}, {2 * reach, 2 * reach}}, key,
+           [image = *raster, at, c, degrees = rotation_radians * 180.0 / M_PI](QPainter& p) {
+               p.save();
+               p.translate(c.x, c.y);
+               p.rotate(degrees);
+               p.translate(-c.x, -c.y);
+               p.drawImage(at, image);
+               p.restore();
+           },
+           true);
 }
 
 void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit) {
     if (bounds.empty() || !image || !image->is_valid()) return;
     Impl& f = *impl_;
-    const qreal dpr = f.painter->device()->devicePixelRatioF();
+    const qreal dpr = f.scale;
     const FittedImage fitted =
         fit_image(QSize(image->width(), image->height()), bounds, fit, static_cast<float>(dpr));
     const int w = fitted.size.width(), h = fitted.size.height();
@@ -391,7 +502,12 @@ void Window::paint_image(Bounds bounds, const std::shared_ptr<const Image>& imag
         img.setDevicePixelRatio(dpr);
         scaled = &(f.scaled_images.current[key] = Impl::ScaledImage{image, std::move(img)});
     }
-    f.painter->drawImage(QPointF(fitted.bounds.left(), fitted.bounds.top()), scaled->image);
+    const QPointF at(fitted.bounds.left(), fitted.bounds.top());
+    const Bounds area{fitted.bounds.origin, {static_cast<float>(w / dpr), static_cast<float>(h / dpr)}};
+    const bool copied = f.on_device_pixels(at);
+    f.add_op(area, key_of(0x1a6, scaled->image.cacheKey(), at.x(), at.y()),
+             [picture = scaled->image, at](QPainter& p) { p.drawImage(at, picture); }, !copied,
+             copied && !scaled->image.hasAlphaChannel() ? area : Bounds{});
 }
 
 }  // namespace kit

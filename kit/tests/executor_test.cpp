@@ -133,19 +133,26 @@ TEST(Executor, AJobPostedBehindABlockingOneStillRuns) {
     release = true;
 }
 
-TEST(Executor, DroppingTheBackgroundExecutorDoesNotWaitForRunningJobs) {
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    auto started = std::make_shared<std::atomic<bool>>(false);
+TEST(Executor, DroppingTheBackgroundExecutorStopsRunningJobsWaitsForThemAndDropsQueuedOnes) {
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::atomic<unsigned> started{0}, ended{0};
+    std::atomic<bool> queued_ran{false};
     {
         BackgroundExecutor pool;
-        pool.post([release, started] {
-            *started = true;
-            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        while (!*started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (unsigned i = 0; i < workers; ++i) {
+            pool.post([&, stop = pool.stop_token()] {
+                ++started;
+                while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Still at work after the stop: the drop waits for it all the same.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++ended;
+            });
+        }
+        while (started < workers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pool.post([&] { queued_ran = true; });  // every worker is busy: it waits in the queue
     }
-    *release = true;  // reached only because the destructor returned
-    SUCCEED();
+    EXPECT_EQ(ended, workers);
+    EXPECT_FALSE(queued_ran);
 }
 
 }  // namespace

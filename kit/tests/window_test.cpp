@@ -16,13 +16,19 @@ struct Root {
 };
 
 // Asks for frames for ever while `animating`.
+// Asks for the next frame as long as it animates.
 struct Pulse {
     const bool* animating;
-    AnyElement render(Window&, Context<Pulse>&) {
-        Div box = div().id("box").size_full();
-        if (!*animating) return box;
-        return std::move(box).with_animation("pulse", Animation(std::chrono::seconds(1)).repeat(),
-                                             [](Div d, float) { return d; });
+    AnyElement render(Window& window, Context<Pulse>&) {
+        if (*animating) window.request_animation_frame();
+        return div().id("box").size_full();
+    }
+};
+
+struct Loop {
+    AnyElement render(Window&, Context<Loop>&) {
+        return div().id("box").size_full().with_animation(
+            "loop", Animation(std::chrono::seconds(1)).repeat(), [](Div d, float) { return d; });
     }
 };
 
@@ -111,9 +117,9 @@ TEST(Window, DrawsOnlyWhenAskedAndCoalescesRequests) {
     EXPECT_EQ(window.frame_count(), settled + 1);
 }
 
-// Counted against the app's clock: whatever asks for frames (an animation that runs for ever,
-// a state change right after a frame), the window draws at most one per refresh interval, and
-// a request after a quiet spell draws at once.
+// Counted against the app's clock: whatever asks for frames (a view that asks after every
+// frame, a state change right after a frame), the window draws at most one per refresh
+// interval, and a request after a quiet spell draws at once.
 TEST(Window, FramesArePacedToTheDisplayRefresh) {
     using namespace std::chrono_literals;
     App app;
@@ -158,6 +164,43 @@ TEST(Window, FramesArePacedToTheDisplayRefresh) {
     window.refresh();
     EXPECT_TRUE(run_until([&] { return window.frame_count() == still + 2; }))
         << "after a quiet spell a change draws without waiting for the clock";
+}
+
+// A repeating animation draws about 30 frames a second, not one a refresh; a frame drawn sooner
+// for another reason takes the place of the one it asked for.
+TEST(Window, RepeatingAnimationsAreDrawnThirtyTimesASecond) {
+    using namespace std::chrono_literals;
+    App app;
+    Instant now = Clock::now();
+    app.set_clock([&] { return now; });
+    WindowOptions options;
+    options.size = {50, 50};
+    auto w = app.open_window(options, [](Window&, App& a) { return a.new_entity<Loop>([](Context<Loop>&) { return Loop{}; }); });
+    ASSERT_TRUE(w);
+    Window& window = **w;
+    ASSERT_GT(repeating_frame_interval, 2 * window.frame_interval()) << "the display must refresh faster than that";
+    const auto idle = [] { run_until([] { return false; }, 40ms); };
+    ASSERT_TRUE(run_until([&] { return window.frame_count() > 0; }));
+    idle();
+    for (int i = 0; i < 3; ++i) {
+        const auto frames = window.frame_count();
+        now += repeating_frame_interval - 1ns;
+        idle();
+        EXPECT_EQ(window.frame_count(), frames) << "a frame sooner than the loop asked";
+        EXPECT_TRUE(window.redraw_pending());
+        now += 1ns;
+        ASSERT_TRUE(run_until([&] { return window.frame_count() == frames + 1; })) << i;
+    }
+
+    now += 20ms;  // past one refresh, before the loop's frame
+    window.refresh();
+    const auto refreshed = window.frame_count();
+    ASSERT_TRUE(run_until([&] { return window.frame_count() == refreshed + 1; }));
+    now += repeating_frame_interval - 1ns;
+    idle();
+    EXPECT_EQ(window.frame_count(), refreshed + 1) << "the loop counts from the frame drawn in between";
+    now += 1ns;
+    EXPECT_TRUE(run_until([&] { return window.frame_count() == refreshed + 2; }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/json_text.h"
 #include "core/messages.h"
+#include "core/stoppable_transfer.h"
 #include "core/tls_roots.h"
 
 namespace vorn::launcher {
@@ -120,7 +121,7 @@ std::optional<long> exchange(const Config& config, std::string_view path,
                                static_cast<curl_off_t>(post->size())) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_POSTFIELDS, post->data()) == CURLE_OK;
     }
-    if (!set || curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+    if (!set || perform_until_stopped(h, config.stop) != CURLE_OK) return std::nullopt;
 
     long status = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 
 namespace vorn::launcher {
@@ -16,6 +17,9 @@ struct Config {
     std::string trusted_keys;
     // For the whole exchange, from connecting to the end of the answer.
     std::chrono::milliseconds time_limit{std::chrono::seconds(60)};
+    // Once requested (the program is ending), a request under way ends at once and new ones
+    // are not sent: each fails as unreachable.
+    std::stop_token stop{};
 };
 
 // Defined by the configuration library linked into the program: vorn_config or vorn_config_dev.

@@ -161,6 +161,8 @@ bool self_update(const Host& host) {
         if (!replace_by_copy(folder, *program, *running)) return false;
         started = *running;
     }
+    // Quit meanwhile: the new copy is in place for the next start, and nothing starts now.
+    if (config.stop.stop_requested()) return false;
     return start_program(started);
 }
 

@@ -10,10 +10,23 @@ namespace vorn {
 
 Drift Drift::make(kit::Window& window, kit::Context<Drift>& cx) {
     Drift drift;
-    drift.tick_task = drift_tick_task(window, cx);
+    if (window.is_window_active()) drift.tick_task = drift_tick_task(window, cx);
+    drift.activation = cx.observe_window_activation(
+        window, [](Drift& d, kit::Window& w, kit::Context<Drift>& cx) {
+            drift_activation(d, cx.app().now(), w, cx);
+        });
     drift.last_tick = cx.app().now();
     drift.time = 0;
     return drift;
+}
+
+void drift_activation(Drift& drift, kit::Instant now, kit::Window& window, kit::Context<Drift>& cx) {
+    if (!window.is_window_active()) {
+        drift.tick_task = kit::Task();
+        return;
+    }
+    drift.last_tick = now;
+    drift.tick_task = drift_tick_task(window, cx);
 }
 
 kit::Task drift_tick_task(kit::Window& window, kit::Context<Drift>& cx) {

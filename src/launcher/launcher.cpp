@@ -21,6 +21,10 @@ void Launcher::make_fields(kit::Context<Launcher>& cx) {
 Launcher Launcher::make(kit::Window& window, kit::Context<Launcher>& cx, Host host) {
     Launcher launcher;
     launcher.make_fields(cx);
+    // The app stops its jobs as it ends: their requests then end at once.
+    auto config = std::make_shared<Config>(*host.config);
+    config->stop = cx.app().background_executor().stop_token();
+    host.config = std::move(config);
 
     cx.spawn_pair(
           window, [host] { return startup_job(host); },

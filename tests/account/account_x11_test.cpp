@@ -337,6 +337,36 @@ TEST_F(AccountScreens, CreateAnAccountThenRecoverItsPasswordWithTheCode) {
     EXPECT_TRUE(reached_home()) << faults();
 }
 
+// One burst of keys, as a password manager or a fast typist on a busy machine sends them: the
+// username, Tab, the password and Return with no pause between keys. Text typed right after
+// the Tab reaches the password field whole, and Return submits it.
+TEST_F(AccountScreens, AUsernameTabPasswordReturnBurstSignsIn) {
+    vorn::test_support::seed_account(server_data_.path(),
+                                     {.username = "ada", .password = "correct horse battery"});
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        std::vector<std::string> burst{"xdotool", "key", "--window", id_, "--delay", "0"};
+        for (char c : std::string("ada\tcorrect horse battery\n"))
+            burst.push_back(c == '\t' ? "Tab" : c == '\n' ? "Return" : c == ' ' ? "space" : std::string(1, c));
+        ASSERT_EQ(run(burst).status, 0);
+        // Either the account file comes, or the form shows why not in its red error row.
+        bool refused = false;
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (account_file().find("\"username\":\"ada\"") != std::string::npos) return true;
+                const QImage s = screenshot("x11-burst");
+                int red = 0;
+                for (int y = 300; y < 560 && s.width() == 960; ++y)
+                    for (int x = 72; x < 356; ++x) red += is_red(s.pixel(x, y));
+                return refused = red > 100;
+            }))
+            << "neither signed in nor refused";
+        EXPECT_FALSE(refused) << "the form refused the burst (see account-x11-burst.png)";
+        quit();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

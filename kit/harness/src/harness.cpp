@@ -48,7 +48,7 @@ Harness::~Harness() {
 }
 
 const QImage& Harness::render(std::string_view name, float scale) {
-    frame_ = window_->render_to_image(scale);
+    window_->render_changes_into(frame_, scale);
     if (!name.empty()) {
         const QString dir = QString::fromStdString(frames_dir());
         QDir().mkpath(dir);

@@ -15,6 +15,10 @@
 
 namespace kit {
 
+// A repeating animation loops for as long as it shows, and needs a steady pace rather than every
+// refresh of the display: it asks for a frame at most this often (30 a second).
+inline constexpr Duration repeating_frame_interval{33'333'333};
+
 struct Animation {
     explicit Animation(Duration d) : duration(d) {}
     KIT_SETTER(Animation, repeat, (), repeating = true)
@@ -45,7 +49,10 @@ public:
         window.push_element_id(id_);
         const Instant start = window.animation_start(window.global_id());
         auto [t, running] = animation_.progress(app.now() - start);
-        if (running) window.request_animation_frame();
+        if (running && animation_.repeating)
+            window.request_paced_frame(repeating_frame_interval);
+        else if (running)
+            window.request_animation_frame();
         const float eased = animation_.easing ? animation_.easing(t) : t;
         child_ = AnyElement(animator_(std::move(*element_), eased));
         element_.reset();

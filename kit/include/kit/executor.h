@@ -7,6 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 class QObject;
 
@@ -42,7 +45,9 @@ private:
 };
 
 // Jobs that block (network, files). Threads start on first use. Dropping the executor drops
-// queued jobs and does not wait for running ones: quitting never waits on a download.
+// queued jobs, asks running ones to stop through its stop token and waits for them: no job
+// outlives what it uses, nor the libraries the process tears down as it ends. A job that may
+// block for long (a request, a download) watches the token, so that quitting is prompt.
 class BackgroundExecutor {
 public:
     BackgroundExecutor();
@@ -51,10 +56,14 @@ public:
     BackgroundExecutor& operator=(const BackgroundExecutor&) = delete;
 
     void post(std::function<void()> job);
+    // Requested once the executor is being dropped.
+    std::stop_token stop_token() const { return stop_.get_token(); }
 
 private:
     struct Shared;
-    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<Shared> shared_;
+    std::stop_source stop_;
+    std::vector<std::thread> workers_;
 };
 
 // Runs functions on the main loop; safe to call from any thread. Once the app is gone, posted

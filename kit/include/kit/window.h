@@ -30,7 +30,8 @@
 #include "kit/subscription.h"
 
 class QImage;
-class QPainter;
+class QRect;
+class QSize;
 class QWindow;
 
 namespace kit {
@@ -41,6 +42,7 @@ class Picture;
 struct Transform;
 class ShapedLine;
 struct InputState;
+struct KeptSurface;
 
 enum class WindowDecorations { Server, Client };
 
@@ -98,6 +100,10 @@ public:
     void refresh();
     // Draw another frame once the display can show it.
     void request_animation_frame();
+    // Draw another frame `interval` after this one started, for motion that needs no more than
+    // a steady pace (a loop that runs for as long as it shows). A frame drawn sooner for any
+    // other reason takes its place, and is asked again.
+    void request_paced_frame(Duration interval);
     bool redraw_pending() const;
     std::uint64_t frame_count() const { return frame_count_; }
     // One refresh of the window's screen; 60 Hz where the screen does not say.
@@ -105,6 +111,11 @@ public:
     // Draws one frame into an image of the window's size and scale (tests, benchmarks).
     // scale 0 takes the window's own.
     QImage render_to_image(float scale = 0);
+    // Draws one frame into `image` the way the window draws onto the screen: when `image` holds
+    // the frame this call drew last, only the area where the new frame differs is painted
+    // again; otherwise it is made anew at the window's size and `scale`, and painted whole.
+    // Returns the area painted, as rectangles of whole logical pixels apart from one another.
+    std::vector<Bounds> render_changes_into(QImage& image, float scale = 0);
 
     // Activation.
     bool is_window_active() const { return active_; }
@@ -129,7 +140,9 @@ public:
     // A mouse event against the last frame's hitboxes and listeners.
     void dispatch_mouse_event(const MouseEvent& event);
     // Bindings of the keystroke along the focus path, then text input when no binding takes
-    // it and `text` is not empty. Returns whether anything took it.
+    // it and `text` is not empty. Returns whether anything took it. Text that comes after the
+    // focus moved, before a frame has shown the new focus's input handler, waits for that frame
+    // (and the keys after it wait behind it).
     bool dispatch_keystroke(const Keystroke& keystroke, std::string_view text = {});
     // The action along the focus path: capture from the root, bubble from the focused
     // element, then the app-wide listeners. Returns whether a listener took it.
@@ -234,7 +247,6 @@ public:
     // A one-colour SVG from the asset source, rotated about its centre.
     void paint_svg(Bounds bounds, std::string_view asset_path, Hsla color, float rotation_radians = 0);
     void paint_image(Bounds bounds, const std::shared_ptr<const Image>& image, ObjectFit fit);
-    QPainter& painter();
     // Device pixels per logical pixel of the surface being painted now.
     float paint_scale() const;
 
@@ -260,11 +272,20 @@ public:
 
 private:
     void set_active(bool active);
-    void draw_frame(QPainter& painter, Size size);
+    // Renders, lays out and paints one frame into the scene of drawing operations it keeps.
+    void draw_frame(Size size, float scale);
+    // Draws a frame for `surface`, which then holds its scene; returns the rectangles to paint
+    // again, apart from one another.
+    std::vector<QRect> draw_changes(KeptSurface& surface, QSize size, double scale);
     // Hit-tests the pointer against this frame's hitboxes; whether the hovered set changed.
     bool update_hover();
     void begin_input_frame();
     void end_input_frame();
+    // Held keys and text (held_input.cpp): what the frame just drawn lets go, in order.
+    void release_held_input();
+    bool dispatch_keystroke_now(const Keystroke& keystroke, std::string_view text);
+    // Into the focused input handler, if there is one; whether there was.
+    bool insert_typed_text(std::string_view text);
     std::shared_ptr<EntityCellBase> keyed_state(GlobalElementId id);
     void keep_keyed_state(GlobalElementId id, std::shared_ptr<EntityCellBase> cell);
 

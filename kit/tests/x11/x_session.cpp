@@ -219,7 +219,10 @@ std::string XSession::start(int width, int height) {
 
 std::string XSession::attempt_start(int width, int height,
                                     std::chrono::steady_clock::time_point end, bool& again) {
-    // Xvfb picks a free display itself and writes its number to the pipe it inherits.
+    // Xvfb picks a free display itself and writes its number to the pipe it inherits. Without
+    // -noreset the server resets when its last client leaves, so a client that only looks in
+    // before the window manager connects (a readiness probe) can make the window manager fail
+    // to open the display.
     int fd[2];
     if (pipe(fd) != 0) return "no pipe";
     for (int errors : {xvfb_errors_, wm_errors_})
@@ -227,7 +230,7 @@ std::string XSession::attempt_start(int width, int height,
     xvfb_errors_ = error_file();
     xvfb_ = spawn(
         {"Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0",
-         std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten", "tcp"},
+         std::to_string(width) + "x" + std::to_string(height) + "x24", "-br", "-nolisten", "tcp", "-noreset"},
         -1, -1, xvfb_errors_);
     close(fd[1]);
     std::string number, how;

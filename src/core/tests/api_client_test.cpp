@@ -327,6 +327,24 @@ TEST(ApiClient, GivesUpWhenTheServerStalls) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+TEST(ApiClient, AStopEndsARequestUnderWayAndKeepsNewOnesFromGoingOut) {
+    std::stop_source stop;
+    auto server = stub([&](const std::string&) {
+        // The request has arrived; the answer is held far beyond the time the test waits.
+        stop.request_stop();
+        auto reply = TlsStub::answer(200, "late");
+        reply.delay = 30s;
+        return reply;
+    });
+    Config config = config_for(server, 60s);
+    config.stop = stop.get_token();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(describe(api_post_json(config, "/p", std::nullopt, Json::object())), "unreachable");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_EQ(describe(api_get_bytes(config, "/g", std::nullopt)), "unreachable");
+    EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent once stopped";
+}
+
 TEST(ApiClient, TheProgramsHostGivesEveryRequestSixtySeconds) {
     // Tests pass shorter limits of their own; GivesUpWhenTheServerStalls shows the client keeps
     // to whichever limit its configuration carries.

@@ -96,6 +96,23 @@ TEST_F(DriftTest, TimerAdvancesTheClockOnlyWhileTheWindowIsActive) {
     EXPECT_TRUE(kit::run_until([&] { return harness_.window().frame_count() > frames; }, 5s));
 }
 
+// Ticks that would only move the tick time along do not run: nothing wakes the program while
+// its window is inactive. Back, the first tick adds one interval, as after an inactive tick.
+TEST_F(DriftTest, NoTickRunsWhileTheWindowIsInactive) {
+    kit::run_until([] { return false; }, 50ms);
+    harness_.window().set_active_for_testing(true);
+    EXPECT_TRUE(drift_->read(app_).tick_task.is_pending());
+    harness_.window().set_active_for_testing(false);
+    EXPECT_FALSE(drift_->read(app_).tick_task.is_pending());
+
+    now_ += 60s;
+    harness_.window().set_active_for_testing(true);
+    const float before = time();
+    now_ += drift_tick_interval;
+    ASSERT_TRUE(kit::run_until([&] { return time() > before; }, 5s));
+    EXPECT_FLOAT_EQ(time() - before, 0.033333f);
+}
+
 QImage drift_frame(kit::Harness& harness, std::string_view name = {}) {
     return harness.render(name).copy();
 }

@@ -36,7 +36,8 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     Window& window() { return *window_; }
-    // Draws a frame and writes it as <frames dir>/<name>.png when a name is given.
+    // Draws a frame the way the window draws onto the screen (over the last frame, painting
+    // again only where it changed) and writes it as <frames dir>/<name>.png when a name is given.
     const QImage& render(std::string_view name = {}, float scale = 0);
     std::optional<Bounds> bounds(const ElementId& id) const { return window_->element_bounds(id); }
     // The texts and icon paths of the last frame whose boxes' centres lie in `area`, in paint
