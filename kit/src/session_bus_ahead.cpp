@@ -1,7 +1,9 @@
+// The session bus connected on a thread of its own, for Qt's accessibility bridge to find.
 #include "session_bus_ahead.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <system_error>
 
 namespace kit {
 
