@@ -1,10 +1,16 @@
 // Decoding an encoded image at the size it is drawn, safely from any thread.
 #include "kit/image.h"
 
+#include <sys/mman.h>
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace kit {
 
@@ -48,6 +54,47 @@ QByteArray as_byte_array(std::span<const std::uint8_t> bytes) {
                                    static_cast<qsizetype>(bytes.size()));
 }
 
+// The format Qt's PNG reader gives an 8-bit RGB or RGBA picture (the colour type after the
+// header's size and bit depth); nothing for the other kinds.
+std::optional<QImage::Format> png_read_format(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 26 || bytes[24] != 8) return std::nullopt;
+    if (bytes[25] == 2) return QImage::Format_RGB32;
+    if (bytes[25] == 6) return QImage::Format_ARGB32;
+    return std::nullopt;
+}
+
+// A full-window picture decoded into fresh memory faults in thousands of small pages, about a
+// third of its decoding time; memory aligned to huge pages and marked for them faults in a few.
+// Qt's reader decodes into a picture of the size and format it would make; when it would make
+// another, it makes its own and this one is simply dropped.
+QImage blank_on_huge_pages(QSize size, QImage::Format format) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    constexpr std::size_t at_least = 4 * huge;  // smaller pictures gain nothing
+    // Within the limit Qt's reader keeps to, so that a header cannot ask for more.
+    const auto limit = static_cast<std::size_t>(QImageReader::allocationLimit()) << 20;
+    const auto width = static_cast<std::size_t>(size.width());
+    const auto height = static_cast<std::size_t>(size.height());
+    if (width == 0 || height == 0 || width > limit / 4 / height) return {};
+    const std::size_t line = width * 4, bytes = line * height;
+    if (bytes < at_least) return {};
+    void* memory = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
+    if (!memory) return {};
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(memory), size.width(), size.height(),
+                  static_cast<qsizetype>(line), format, [](void* m) { std::free(m); }, memory);
+}
+
+QImage read_png(std::span<const std::uint8_t> bytes, QSize size) {
+    QImage picture;
+    if (const auto format = png_read_format(bytes)) picture = blank_on_huge_pages(size, *format);
+    QByteArray data = as_byte_array(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    if (!reader.read(&picture)) return {};
+    return picture;
+}
+
 }  // namespace
 
 std::shared_ptr<const Image> Image::from_encoded(std::span<const std::uint8_t> bytes) {
@@ -72,8 +119,8 @@ bool Image::is_valid() const {
 }
 
 QImage Image::decode(QRect source, QSize size) const {
-    QImage picture;
-    if (!picture.loadFromData(as_byte_array(bytes_), "PNG")) return {};
+    QImage picture = read_png(bytes_, this->size());
+    if (picture.isNull()) return {};
     picture = drawing_format(std::move(picture));
     const QImage::Format format = picture.format();
     // A part of the picture is copied out; the whole of it never is.

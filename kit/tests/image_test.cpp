@@ -64,6 +64,45 @@ TEST(ImageDecode, GivesThePartAskedForAtTheSizeAskedFor) {
     EXPECT_TRUE(Image::from_encoded(as_bytes(junk))->decode({0, 0, 8, 4}, {4, 2}).isNull());
 }
 
+// Pictures of 8 MiB and more are decoded into memory of their own; they must come out exactly as
+// Qt decodes them, whatever the kind of PNG (the kinds Qt decodes otherwise fall back to it).
+TEST(ImageDecode, LargePicturesComeOutAsQtDecodesThem) {
+    const auto encode = [](const QImage& img) {
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return out;
+    };
+    const auto pattern = [](QImage::Format format) {
+        QImage img(2048, 1030, format);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgba(x & 255, y & 255, (x ^ y) & 255, (x + y) & 255));
+        return img;
+    };
+    struct Case {
+        const char* what;
+        QImage picture;
+    };
+    const Case cases[] = {
+        {"opaque", pattern(QImage::Format_RGB32)},
+        {"with alpha", pattern(QImage::Format_ARGB32)},
+        {"16-bit", pattern(QImage::Format_RGBA64)},
+        {"grey", pattern(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray png = encode(c.picture);
+        QImage want;
+        ASSERT_TRUE(want.loadFromData(png, "PNG"));
+        const auto image = Image::from_encoded(as_bytes(png));
+        const QImage decoded = image->decode(want.rect(), want.size());
+        ASSERT_EQ(decoded.size(), want.size());
+        EXPECT_EQ(decoded, want.convertToFormat(decoded.format()));
+    }
+}
+
 // The frame that first draws the picture takes what was decoded ahead for it and draws exactly
 // what it would have decoded itself; what was decoded for another size is dropped unused.
 TEST(DecodeAhead, TheFirstFrameTakesItAndNoneIsLeftBehind) {

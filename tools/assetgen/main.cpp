@@ -1,10 +1,11 @@
 // vorn-assetgen <folder>: writes dorvs.png, game-icon.png, wordmark.png and backdrop.png there.
 #include <QGuiApplication>
 #include <QImage>
-#include <QString>
 #include <cstdio>
+#include <string>
 
 #include "pictures.h"
+#include "png_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]) + '/';
+    const std::string folder = std::string(argv[1]) + '/';
     struct Picture {
         const char* name;
         QImage image;
@@ -24,9 +25,9 @@ int main(int argc, char** argv) {
         {"backdrop.png", assetgen::draw_backdrop()},
     };
     for (const auto& picture : pictures) {
-        // Highest zlib level: the pictures are built into every copy of the program.
-        if (!picture.image.save(folder + picture.name, "PNG", 0)) {
-            std::fprintf(stderr, "vorn-assetgen: cannot write %s%s\n", argv[1], picture.name);
+        if (const std::string error = assetgen::write_png(picture.image, folder + picture.name);
+            !error.empty()) {
+            std::fprintf(stderr, "vorn-assetgen: %s\n", error.c_str());
             return 1;
         }
     }
