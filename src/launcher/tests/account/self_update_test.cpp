@@ -267,7 +267,9 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
         EXPECT_EQ(door() != nullptr, !c.resumed);
         EXPECT_EQ(read_text(root() / "bin" / "vorn-launcher"),
                   c.replaced ? "not a program" : "the running launcher");
-        if (fs::is_regular_file(appimage)) EXPECT_EQ(read_text(appimage), old_appimage);
+        if (fs::is_regular_file(appimage)) {
+            EXPECT_EQ(read_text(appimage), old_appimage);
+        }
     }
 }
 
