@@ -42,8 +42,9 @@ TEST(SignOut, ForgetsTheAccountFileOnlyWhileItHoldsTheSignedOutDevice) {
         SCOPED_TRACE(c.what);
         testing::TempDir temp;
         const GetEnv env = testing::fake_env({{"XDG_DATA_HOME", temp.path().native()}});
-        if (c.kept_device)
+        if (c.kept_device) {
             ASSERT_TRUE(accept_sign_in(device_answer(*c.kept_device), "mira", "", env));
+        }
 
         forget_signed_out_account(Session{"mira", "s", c.session_device}, env);
         EXPECT_EQ(read_saved_account(env).has_value(), c.kept_device && !c.forgotten);

@@ -62,7 +62,7 @@ launcher::Screen home(launcher::GameState state) {
 struct ScreenCase {
     const char* name;
     std::function<launcher::Screen(kit::Instant now)> screen;
-    std::function<void(launcher::Launcher&)> more;
+    std::function<void(launcher::Launcher&)> more = {};
     kit::Point hover{480, 300};  // somewhere the pointer changes how something looks
 };
 
