@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "decoded_ahead.h"
 #include "dispatcher.h"
@@ -10,7 +11,6 @@
 #include "kit/view.h"
 #include "kit/window.h"
 #include "qt_start.h"
-#include "session_bus_ahead.h"
 #include "window_impl.h"
 
 namespace kit {
@@ -55,10 +55,9 @@ App::~App() {
 }
 
 int App::run(std::function<void(App&)> on_launch) {
-    const std::jthread bus = connect_session_bus_ahead();
-    // As in a plain Qt program, the window opens before the loop's first pass, so that the
-    // window system maps it while Qt finishes its own start-up in that pass.
-    if (!quit_requested_) on_launch(*this);
+    QTimer::singleShot(0, dispatcher_->receiver, [this, on_launch = std::move(on_launch)] {
+        if (!quit_requested_) on_launch(*this);
+    });
     if (quit_requested_) return 0;
     return QGuiApplication::exec();
 }

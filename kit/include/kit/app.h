@@ -46,8 +46,7 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Calls on_launch, then runs the event loop unless on_launch asked to quit. Returns when
-    // asked to quit.
+    // Runs the event loop; on_launch is called once the loop runs. Returns when asked to quit.
     int run(std::function<void(App&)> on_launch);
     // The one request that ends the event loop.
     void quit();
