@@ -8,6 +8,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev b3sum casync curl openssl
   xvfb xauth openbox xdotool xclip x11-utils
+  # every core busy, to check the window tests under load
+  stress-ng
   # a real input method for the text field's test
   ibus ibus-m17n m17n-db dbus dbus-x11
   # libraries
