@@ -49,16 +49,15 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 trap 'echo "demo: the command \"$BASH_COMMAND\" (line $LINENO) failed." >&2' ERR
 
-# waits SECONDS WHAT CONDITION PID: polls CONDITION until it holds; fails once PID has ended or
-# SECONDS have passed, naming WHAT.
+source scripts/wait-until.sh
+# waits SECONDS WHAT CONDITION PID [HINT]: waits until CONDITION holds; fails once PID has ended
+# or SECONDS have passed, naming WHAT.
 waits() {
-    local seconds=$1 what=$2 condition=$3 pid=$4 end=$((SECONDS + $1))
+    local seconds=$1 what=$2 result=0
     say "waiting for $what (up to $seconds s)..."
-    until eval "$condition"; do
-        kill -0 "$pid" 2>/dev/null || fail "$what: its program ended" "${5:-see the output above}"
-        [ "$SECONDS" -lt "$end" ] || fail "$what did not come in $seconds s" "${5:-see the output above}"
-        sleep 0.2
-    done
+    wait_until "$seconds" "$3" "$4" || result=$?
+    [ "$result" -ne 1 ] || fail "$what: its program ended" "${5:-see the output above}"
+    [ "$result" -ne 2 ] || fail "$what did not come in $seconds s" "${5:-see the output above}"
 }
 
 step="installing the Debian packages"

@@ -2,6 +2,7 @@
 // fault injection for tests. Prints "listening on https://HOST:PORT" once it accepts requests.
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <charconv>
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
 
     httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
     if (!server.is_valid()) return refuse("cannot load " + options.cert + " and " + options.key);
+    // httplib binds with SO_REUSEPORT, which lets a second server share a port that one already
+    // listens on, each then answering some of the requests. Only a port in TIME_WAIT is reused.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     Gates gates;
     Service service(options.data, store, faults, gates);
     service.install(server);

@@ -1,5 +1,6 @@
 // The dev server stays up for everyone: no request body beyond its limit, however it is sent,
-// and no handful of idle connections that holds back the others.
+// and no handful of idle connections that holds back the others. And it serves alone: a second
+// server on its port refuses to start rather than taking some of its requests.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,18 @@ TEST_F(Limits, IdleConnectionsDoNotHoldBackARequest) {
                                       server->ca_file(), {}, {}, 8'000);
     EXPECT_NE(answer.status, 0) << answer.error;
     for (int fd : idle) ::close(fd);
+}
+
+TEST_F(Limits, ASecondServerOnATakenPortRefusesToStart) {
+    start();
+    const std::string port = std::to_string(server->port());
+    // A server that did start would serve until stopped; `timeout` ends it, a fault's deadline.
+    const auto second = run_tool({"/usr/bin/timeout", "120", devserver_tool().string(), "--data",
+                                  data.path().string(), "--port", port});
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + port), std::string::npos)
+        << second.output;
+    EXPECT_EQ(server->get("/api/releases/launcher/x").status, 404);
 }
 
 }  // namespace
