@@ -135,6 +135,28 @@ TEST(Damage, PaintingOnlyWhatChangedShowsWhatPaintingAllShows) {
     }
 }
 
+// Two frames unlike each other in more operations than are matched one by one: every changed
+// operation's area is painted again, where it was and where it now is.
+TEST(Damage, AFrameChangedInThousandsOfPlacesIsPaintedWhereverItChanged) {
+    App app;
+    int step = 0;
+    Harness h(
+        app,
+        [&](Window&, App&) -> AnyElement {
+            Div root = div().size_full().relative().bg(rgb(10, 20, 30));
+            for (int y = 0; y < 33; ++y)
+                for (int x = 0; x < 50; ++x)
+                    root.child(div().absolute().left(px(6 * x + 3 * step)).top(px(6 * y)).size(px(2)).bg(rgb(255, 40 * (x % 6), 200)));
+            return root;
+        },
+        {300, 200});
+    for (step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const QImage& kept = h.render("thousands-of-squares-moved-" + std::to_string(step));
+        ASSERT_EQ(max_difference(kept, h.window().render_to_image()), 0);
+    }
+}
+
 TEST(Damage, OnlyTheAreaThatChangedIsPaintedAgain) {
     App app;
     float left = 10;
