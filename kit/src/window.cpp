@@ -226,10 +226,14 @@ std::vector<Bounds> Window::render_changes_into(QImage& image, float scale) {
     const Size size = viewport_size();
     const qreal dpr = scale > 0 ? scale : f.platform->devicePixelRatio();
     const QSize device(static_cast<int>(size.width * dpr), static_cast<int>(size.height * dpr));
-    if (image.size() != device || image.devicePixelRatio() != dpr || image.cacheKey() != f.test_image.image_key) {
+    // Another image holds none of the last frame's pixels.
+    if (image.cacheKey() != f.test_image.image_key) f.test_image.valid = false;
+    // At another size or scale the image is made anew, as the platform makes the window's
+    // surface anew, and draw_changes alone decides to paint it whole, as for the screen.
+    if (image.size() != device || image.devicePixelRatio() != dpr) {
         image = QImage(device, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
-        f.test_image.valid = false;
+        image.fill(Qt::transparent);
     }
     const QSize logical(static_cast<int>(size.width), static_cast<int>(size.height));
     const std::vector<QRect> rects = draw_changes(f.test_image, logical, dpr);

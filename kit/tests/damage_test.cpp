@@ -135,6 +135,53 @@ TEST(Damage, PaintingOnlyWhatChangedShowsWhatPaintingAllShows) {
     }
 }
 
+// The window's scale changes (it moved to another screen, or its screen's scale was set anew):
+// the surface is made anew at the new scale, and the next frame, however little it changed, is
+// painted whole.
+TEST(Damage, AFrameAtAnotherScaleIsPaintedWhole) {
+    App app;
+    int step = 0;
+    Harness h(
+        app,
+        [&](Window&, App&) -> AnyElement {
+            return div()
+                .size_full()
+                .relative()
+                .bg(rgb(10, 20, 30))
+                .child(div().absolute().left(px(10 + 4 * step)).top(px(10)).size(px(20)).rounded(px(4)).bg(rgb(250, 200, 60)))
+                .child(div().absolute().left(px(120)).top(px(40)).size(px(50)).bg(rgb(60, 200, 120)));
+        },
+        {200, 100});
+    for (const float scale : {1.f, 2.f, 1.f}) {
+        SCOPED_TRACE(scale);
+        ++step;
+        const QImage& kept = h.render("scale-changed-step-" + std::to_string(step), scale);
+        ASSERT_EQ(max_difference(kept, h.window().render_to_image(scale)), 0);
+    }
+}
+
+// Two frames unlike each other in more operations than are matched one by one: every changed
+// operation's area is painted again, where it was and where it now is.
+TEST(Damage, AFrameChangedInThousandsOfPlacesIsPaintedWhereverItChanged) {
+    App app;
+    int step = 0;
+    Harness h(
+        app,
+        [&](Window&, App&) -> AnyElement {
+            Div root = div().size_full().relative().bg(rgb(10, 20, 30));
+            for (int y = 0; y < 33; ++y)
+                for (int x = 0; x < 50; ++x)
+                    root.child(div().absolute().left(px(6 * x + 3 * step)).top(px(6 * y)).size(px(2)).bg(rgb(255, 40 * (x % 6), 200)));
+            return root;
+        },
+        {300, 200});
+    for (step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const QImage& kept = h.render("thousands-of-squares-moved-" + std::to_string(step));
+        ASSERT_EQ(max_difference(kept, h.window().render_to_image()), 0);
+    }
+}
+
 TEST(Damage, OnlyTheAreaThatChangedIsPaintedAgain) {
     App app;
     float left = 10;

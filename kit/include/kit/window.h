@@ -111,9 +111,10 @@ public:
     // Draws one frame into an image of the window's size and scale (tests, benchmarks).
     // scale 0 takes the window's own.
     QImage render_to_image(float scale = 0);
-    // Draws one frame into `image` the way the window draws onto the screen: when `image` holds
-    // the frame this call drew last, only the area where the new frame differs is painted
-    // again; otherwise it is made anew at the window's size and `scale`, and painted whole.
+    // Draws one frame into `image` the way the window draws onto the screen, `image` standing
+    // for the window's surface: like the platform's, it is made anew (transparent) at another
+    // size or `scale`, and the window alone decides whether to paint again only where the frame
+    // changed. Another image than the one this call drew last is painted whole.
     // Returns the area painted, as rectangles of whole logical pixels apart from one another.
     std::vector<Bounds> render_changes_into(QImage& image, float scale = 0);
 

@@ -113,6 +113,32 @@ TEST_F(DriftTest, NoTickRunsWhileTheWindowIsInactive) {
     EXPECT_FLOAT_EQ(time() - before, 0.033333f);
 }
 
+// A launcher that starts without the focus: its Drift's timer waits for the first activation,
+// and the clock counts from there.
+TEST_F(DriftTest, ADriftMadeWhileTheWindowIsInactiveWaitsForItsActivation) {
+    kit::Window& window = harness_.window();
+    // The platform's own activation of the new window comes first; then the focus goes.
+    ASSERT_TRUE(kit::run_until([&] { return window.is_window_active(); }));
+    window.set_active_for_testing(false);
+    const kit::Entity<Drift> drift =
+        app_.new_entity<Drift>([&](kit::Context<Drift>& cx) { return Drift::make(window, cx); });
+    const auto read = [&]() -> const Drift& { return drift.read(app_); };
+    EXPECT_FALSE(read().tick_task.is_pending());
+    // A timer of the same interval started after the Drift fires after its first tick would.
+    bool witnessed = false;
+    const kit::Task witness = app_.after(drift_tick_interval, [&](kit::App&) { witnessed = true; });
+    now_ += 60s;
+    ASSERT_TRUE(kit::run_until([&] { return witnessed; }));
+    EXPECT_EQ(read().last_tick, start_) << "a tick ran while the window was inactive";
+    EXPECT_EQ(read().time, 0);
+
+    window.set_active_for_testing(true);
+    EXPECT_TRUE(read().tick_task.is_pending());
+    now_ += drift_tick_interval;
+    ASSERT_TRUE(kit::run_until([&] { return read().time > 0; }));
+    EXPECT_FLOAT_EQ(read().time, 0.033333f);
+}
+
 QImage drift_frame(kit::Harness& harness, std::string_view name = {}) {
     return harness.render(name).copy();
 }
