@@ -30,8 +30,11 @@ Fd::~Fd() {
 }
 
 Result<Fd, Io> create_for_writing(const std::filesystem::path& path) {
-    const int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
+    // Whatever stands at path goes unopened: a FIFO would block the open, a link lead elsewhere.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
+    const int fd = retry_interrupted([&] {
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (fd < 0) return fail(Io::from_errno(errno));
     return Fd(fd);
 }
@@ -49,7 +52,8 @@ Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 Fd open_beneath(int folder, const std::string& path) {
     open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // O_NONBLOCK: opening a FIFO waits for a writer otherwise. Reads of a regular file ignore it.
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     return Fd(static_cast<int>(retry_interrupted(
         [&] { return ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how); })));
@@ -220,11 +224,18 @@ Result<Fd, Io> lock_file(const std::filesystem::path& path) {
                           state_file_mode);
         }));
     };
+    const auto regular = [](const Fd& fd) {
+        struct stat status {};
+        return ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode);
+    };
     Fd fd = open();
-    // A link at the name is an obstacle to remove, never a file to lock.
-    if (!fd && errno == ELOOP) {
+    // Anything but a regular file at the name (a link, a FIFO, a socket, a device) is an obstacle
+    // to remove, never a file to lock.
+    if (fd ? !regular(fd) : (errno == ELOOP || errno == ENXIO)) {
+        fd = Fd();
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
         fd = open();
+        if (fd && !regular(fd)) return fail(Io::from_errno(EEXIST));  // put back meanwhile
     }
     if (!fd) return fail(Io::from_errno(errno));
     // Ours, made under whatever umask (or by an older launcher): its bits are fixed.

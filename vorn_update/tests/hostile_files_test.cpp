@@ -67,6 +67,63 @@ TEST(HostileInstalledState, ALinkAtASiblingNameIsReplacedNotWrittenThrough) {
     }
 }
 
+// No special file at an installed file's name is read as the file or waited for: a repair or an
+// update puts the file back, as it does for any other wrong file. An empty file is planned by its
+// length alone, which a special file shares with it.
+TEST(SpecialFileInTheInstallFolder, IsReplacedByTheFileWithoutWaitingForIt) {
+    const Release one = make_release(
+        {{"vorn", {"engine"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}});
+    const Release two = make_release(
+        {{"vorn", {"engine-2"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}}, 2);
+    std::string not_made;
+    for (const test_support::SpecialFile& special : test_support::special_files) {
+        for (const bool repair : {true, false}) {
+            SCOPED_TRACE(std::string(special.name) + (repair ? ", repair" : ", update"));
+            const Release& to = repair ? one : two;
+            Scratch scratch;
+            ChunkServer server(one);
+            server.add(two);
+            ASSERT_TRUE(apply_release(scratch.folder(), one.manifest, false, server.fetch()));
+            bool made = true;
+            for (const char* path : {"data/a.txt", "data/empty"}) {
+                fs::remove(scratch.folder() / path);
+                made = made && special.make(scratch.folder() / path);
+            }
+            if (!made) {
+                not_made += std::string(" ") + special.name;
+                continue;
+            }
+            EXPECT_TRUE(test_support::bounded_run([&] {
+                return apply_release(scratch.folder(), to.manifest, repair, server.fetch()) &&
+                       holds_exactly(scratch, to);
+            }));
+        }
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "could not make here:" << not_made;
+}
+
+// The lock file is ours: anything else at its name is an obstacle, neither opened nor locked.
+TEST(SpecialFileBesideTheInstallFolder, AtTheLockNameMakesWayForTheLock) {
+    std::string not_made;
+    for (const test_support::SpecialFile& special : test_support::special_files) {
+        SCOPED_TRACE(special.name);
+        Scratch scratch;
+        ChunkServer server(small);
+        const fs::path lock = sibling_path(scratch.folder(), "lock");
+        fs::create_directories(lock.parent_path());
+        if (!special.make(lock)) {
+            not_made += std::string(" ") + special.name;
+            continue;
+        }
+        EXPECT_TRUE(test_support::bounded_run([&] {
+            return apply_release(scratch.folder(), small.manifest, false, server.fetch()) &&
+                   holds_exactly(scratch, small);
+        }));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "could not make here:" << not_made;
+}
+
 // An outside folder with its own copy of a folder of the release, reached through a link.
 struct Outside {
     fs::path root;
