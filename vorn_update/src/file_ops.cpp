@@ -9,8 +9,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "vorn_update/small_files.h"
 
@@ -217,7 +220,32 @@ Result<void, Io> remove_tree_at(int parent, const char* name) {
     return {};
 }
 
-Result<Fd, Io> lock_file(const std::filesystem::path& path) {
+namespace {
+
+// Takes the exclusive lock, waiting while another holds it. flock cannot be woken from another
+// thread, so with a stop to watch the lock is tried a few times a second and the stop ends the
+// wait at once.
+Result<void, Io> take_lock(int fd, const std::stop_token& stop) {
+    if (!stop.stop_possible()) {
+        if (retry_interrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) {
+            return fail(Io::from_errno(errno));
+        }
+        return {};
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock held(mutex);
+    for (;;) {
+        if (retry_interrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return {};
+        if (errno != EWOULDBLOCK) return fail(Io::from_errno(errno));
+        woken.wait_for(held, stop, std::chrono::milliseconds(100), [] { return false; });
+        if (stop.stop_requested()) return fail(Io::from_errno(ECANCELED));
+    }
+}
+
+}  // namespace
+
+Result<Fd, Io> lock_file(const std::filesystem::path& path, const std::stop_token& stop) {
     const auto open = [&] {
         return Fd(retry_interrupted([&] {
             return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -245,9 +273,7 @@ Result<Fd, Io> lock_file(const std::filesystem::path& path) {
         ::fchmod(fd.get(), state_file_mode) != 0) {
         return fail(Io::from_errno(errno));
     }
-    if (retry_interrupted([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
+    if (auto locked = take_lock(fd.get(), stop); !locked) return fail(locked.error());
     return fd;
 }
 

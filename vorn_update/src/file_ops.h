@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,7 +104,7 @@ Result<void, Io> remove_tree_at(int parent, const char* name);
 
 // Holds an exclusive advisory lock on the file at path (created if missing, with
 // state_file_mode; anything but a regular file there is removed, never followed or locked) until
-// dropped; waits while another holds it, in this process or another.
-Result<Fd, Io> lock_file(const std::filesystem::path& path);
+// dropped; waits while another holds it, in this process or another, until stop (ECANCELED).
+Result<Fd, Io> lock_file(const std::filesystem::path& path, const std::stop_token& stop);
 
 }  // namespace vorn::update::files

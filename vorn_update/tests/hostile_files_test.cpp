@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bounded_run.h"
+#include "fetch_gate.h"
 #include "release_fixture.h"
 #include "stand_ins.h"
 #include "vorn_update/apply.h"
@@ -267,38 +268,6 @@ TEST(FileAndFolder, AfterMovesCutShortAnyLaterReleaseInstalls) {
     EXPECT_EQ(read_all(scratch.folder() / "zz" / "the user's"), "keep me");
 }
 
-// Blocks the first fetch of an apply until told to go on, and says when it got there.
-struct Gate {
-    int reached[2]{};
-    int go[2]{};
-    Gate() {
-        EXPECT_EQ(::pipe(reached), 0);
-        EXPECT_EQ(::pipe(go), 0);
-    }
-    ~Gate() {
-        for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
-    }
-    FetchChunk wrap(FetchChunk fetch) {
-        return [this, fetch, first = true](const ChunkHash& hash,
-                                           std::vector<std::uint8_t>& bytes) mutable {
-            if (std::exchange(first, false)) {
-                char byte = 'r';
-                EXPECT_EQ(::write(reached[1], &byte, 1), 1);
-                EXPECT_EQ(::read(go[0], &byte, 1), 1);
-            }
-            return fetch(hash, bytes);
-        };
-    }
-    void wait_reached() {
-        char byte = 0;
-        ASSERT_EQ(::read(reached[0], &byte, 1), 1);
-    }
-    void open() {
-        char byte = 'g';
-        ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    }
-};
-
 TEST(TwoApplies, OnOneFolderTheSecondWaitsForTheFirst) {
     const Release one = make_release({{"vorn", {"engine"}, true}, {"data/a.pak", {"alpha"}}});
     const Release two =
@@ -327,7 +296,7 @@ TEST(TwoApplies, OnOneFolderTheSecondWaitsForTheFirst) {
                     apply_release(scratch.folder(), one.manifest, false, first_fetch));
             });
         }
-        gate.wait_reached();
+        ASSERT_TRUE(gate.wait_reached());
 
         std::atomic<bool> second_done{false};
         ChunkServer second_server(two);
