@@ -162,7 +162,10 @@ bool self_update(const Host& host) {
     if (from_appimage) {
         const fs::path staging = appimage_staging_path(*appimage);
         if (!copy_replacing(folder, *program, staging, config.stop)) return false;
-        if (::rename(staging.c_str(), appimage->c_str()) != 0) return false;
+        if (::rename(staging.c_str(), appimage->c_str()) != 0) {
+            ::unlink(staging.c_str());  // no copy is left beside the AppImage
+            return false;
+        }
         started = *appimage;
     } else {
         if (!replace_by_copy(folder, *program, *running, config.stop)) return false;
