@@ -75,7 +75,9 @@ ApplyError first_failure(StagedWriter& writer, ApplyError here) {
 }
 
 // What a stopped apply ends with.
-ApplyError stopped() { return Io::from_errno(ECANCELED); }
+ApplyError stopped() {
+    return Io::from_errno(ECANCELED);
+}
 
 // Creates the staged file and has the writer fill it from verified chunks and give it its bits;
 // its bytes are synced later, with the others'.

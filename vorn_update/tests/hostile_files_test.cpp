@@ -72,8 +72,8 @@ TEST(HostileInstalledState, ALinkAtASiblingNameIsReplacedNotWrittenThrough) {
 // update puts the file back, as it does for any other wrong file. An empty file is planned by its
 // length alone, which a special file shares with it.
 TEST(SpecialFileInTheInstallFolder, IsReplacedByTheFileWithoutWaitingForIt) {
-    const Release one = make_release(
-        {{"vorn", {"engine"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}});
+    const Release one =
+        make_release({{"vorn", {"engine"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}});
     const Release two = make_release(
         {{"vorn", {"engine-2"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}}, 2);
     std::string not_made;

@@ -63,8 +63,8 @@ inline const SpecialFile special_files[] = {
          if (at.native().size() >= sizeof address.sun_path) return false;
          std::strcpy(address.sun_path, at.c_str());
          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         const bool bound =
-             fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                              sizeof address) == 0;
          if (fd >= 0) ::close(fd);
          return bound;
      }},

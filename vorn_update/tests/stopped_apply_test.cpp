@@ -31,9 +31,8 @@ TEST(StoppedApply, EndsWithoutWaitingForAnotherApplyOnTheFolder) {
     server.add(two);
     Gate gate;
     const FetchChunk held = gate.wrap(server.fetch());
-    std::thread first([&] {
-        EXPECT_TRUE(apply_release(scratch.folder(), one.manifest, false, held));
-    });
+    std::thread first(
+        [&] { EXPECT_TRUE(apply_release(scratch.folder(), one.manifest, false, held)); });
     ASSERT_TRUE(gate.wait_reached());
 
     // The program ends while its apply waits for the folder another apply holds.
