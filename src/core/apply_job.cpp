@@ -66,7 +66,8 @@ Result<void, std::string> apply_job(const Host& host, const ApplyRequest& reques
         return {};
     };
 
-    auto applied = update::apply_release(*folder, *request.manifest, request.repair, fetch);
+    auto applied =
+        update::apply_release(*folder, *request.manifest, request.repair, fetch, host.config->stop);
     if (!applied) return fail(apply_message(std::move(applied).error()));
     return {};
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,17 +48,19 @@ private:
 // The release's program, read from the launcher folder and checked against the signed chunks as
 // it is copied into out, then given its bits and stored: the launcher folder may have been
 // changed since the apply, which checks an unchanged file by its size only.
-bool write_program(const fs::path& folder, const update::File& program, int out) {
-    return update::copy_checked(folder, program, out) &&
+bool write_program(const fs::path& folder, const update::File& program, int out,
+                   const std::stop_token& stop) {
+    return update::copy_checked(folder, program, out, stop) &&
            ::fchmod(out, program.executable ? 0755 : 0644) == 0 && ::fsync(out) == 0;
 }
 
 // The program at target, replacing what is there.
-bool copy_replacing(const fs::path& folder, const update::File& program, const fs::path& target) {
+bool copy_replacing(const fs::path& folder, const update::File& program, const fs::path& target,
+                    const std::stop_token& stop) {
     if (::unlink(target.c_str()) != 0 && errno != ENOENT) return false;
     Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return false;
-    if (!write_program(folder, program, out.get()) || !out.close()) {
+    if (!write_program(folder, program, out.get(), stop) || !out.close()) {
         ::unlink(target.c_str());
         return false;
     }
@@ -66,13 +69,14 @@ bool copy_replacing(const fs::path& folder, const update::File& program, const f
 
 // The program put at target through a file written beside it and a rename: a process running
 // target keeps its own file, and the path never holds a half-written one.
-bool replace_by_copy(const fs::path& folder, const update::File& program, const fs::path& target) {
+bool replace_by_copy(const fs::path& folder, const update::File& program, const fs::path& target,
+                     const std::stop_token& stop) {
     std::string pattern =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd out(::mkstemp(pattern.data()));
     if (out.get() < 0) return false;
     const fs::path temp = pattern;
-    if (!write_program(folder, program, out.get()) || !out.close() ||
+    if (!write_program(folder, program, out.get(), stop) || !out.close() ||
         ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -138,7 +142,7 @@ bool self_update(const Host& host) {
         }
         return fail(std::string(messages::unreachable));
     };
-    if (!update::apply_release(folder, *release, false, fetch)) return false;
+    if (!update::apply_release(folder, *release, false, fetch, config.stop)) return false;
     const auto program =
         std::find_if(release->files.begin(), release->files.end(),
                      [&](const update::File& f) { return f.path == release->run; });
@@ -151,14 +155,20 @@ bool self_update(const Host& host) {
     const bool from_appimage = runs_from_appimage(*running, appimage, host.env("APPDIR"));
     // A release whose sequence is above the build's own, though its program is the one running,
     // would otherwise be put in place and started again at every start.
-    if (update::holds_bytes(from_appimage ? fs::path(*appimage) : *running, *program)) return false;
+    if (update::holds_bytes(from_appimage ? fs::path(*appimage) : *running, *program, config.stop))
+        return false;
+    // Quit meanwhile (which also ends that check with false): nothing is replaced.
+    if (config.stop.stop_requested()) return false;
     if (from_appimage) {
         const fs::path staging = appimage_staging_path(*appimage);
-        if (!copy_replacing(folder, *program, staging)) return false;
-        if (::rename(staging.c_str(), appimage->c_str()) != 0) return false;
+        if (!copy_replacing(folder, *program, staging, config.stop)) return false;
+        if (::rename(staging.c_str(), appimage->c_str()) != 0) {
+            ::unlink(staging.c_str());  // no copy is left beside the AppImage
+            return false;
+        }
         started = *appimage;
     } else {
-        if (!replace_by_copy(folder, *program, *running)) return false;
+        if (!replace_by_copy(folder, *program, *running, config.stop)) return false;
         started = *running;
     }
     // Quit meanwhile: the new copy is in place for the next start, and nothing starts now.

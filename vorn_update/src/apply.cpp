@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <span>
+#include <stop_token>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -71,11 +74,17 @@ ApplyError first_failure(StagedWriter& writer, ApplyError here) {
     return here;
 }
 
+// What a stopped apply ends with.
+ApplyError stopped() {
+    return Io::from_errno(ECANCELED);
+}
+
 // Creates the staged file and has the writer fill it from verified chunks and give it its bits;
 // its bytes are synced later, with the others'.
 Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const File& file,
                                     const Plan& plan, ChunkSupply& supply, StagedWriter& writer,
-                                    std::vector<std::uint8_t>& buffer) {
+                                    std::vector<std::uint8_t>& buffer,
+                                    const std::stop_token& stopping) {
     if (auto made = create_parent(staged); !made) {
         return fail(first_failure(writer, std::move(made).error()));
     }
@@ -85,6 +94,7 @@ Result<void, ApplyError> stage_file(const std::filesystem::path& staged, const F
     for (const Chunk& chunk : file.chunks) {
         // Nothing more is fetched once a write has failed.
         if (writer.failed()) return fail(writer.drain().error());
+        if (stopping.stop_requested()) return fail(first_failure(writer, stopped()));
         const auto source = plan.chunks.find(chunk.hash);
         if (source == plan.chunks.end()) stop("the plan writes the manifest's files");
         if (auto taken = supply.take(chunk, source->second, buffer); !taken) {
@@ -166,17 +176,50 @@ Result<void, ApplyError> remove_dropped(files::InstallFolder& install, std::stri
     return {};
 }
 
+// Stages every file to write that is not already in place, then makes them all durable; gives
+// the paths to move. A stop ends it before the next chunk, and before the sync and after it.
+Result<std::vector<std::string_view>, ApplyError> stage_writes(
+    const std::filesystem::path& folder, const std::filesystem::path& staging,
+    std::span<const File* const> writes, const std::vector<char>& in_place, const Plan& plan,
+    const FetchChunk& fetch, const std::stop_token& stopping) {
+    if (stopping.stop_requested()) return fail(stopped());
+    std::vector<std::string_view> moves;
+    moves.reserve(writes.size());
+    ChunkSupply supply(folder, fetch);
+    StagedSync durable;
+    {
+        std::vector<std::uint8_t> buffer;
+        StagedWriter writer(durable);
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            if (in_place[i]) continue;
+            const File& file = *writes[i];
+            if (auto staged =
+                    stage_file(staging / file.path, file, plan, supply, writer, buffer, stopping);
+                !staged) {
+                return fail(std::move(staged).error());
+            }
+            moves.push_back(file.path);
+        }
+        if (auto written = writer.drain(); !written) return fail(written.error());
+    }
+    if (stopping.stop_requested()) return fail(stopped());
+    // Stored before any is renamed into place, so a rename never exposes unwritten bytes.
+    if (auto synced = durable.sync(); !synced) return fail(synced.error());
+    if (stopping.stop_requested()) return fail(stopped());
+    return moves;
+}
+
 }  // namespace
 
 Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
                                        const Manifest& manifest, bool repair,
-                                       const FetchChunk& fetch) {
+                                       const FetchChunk& fetch, const std::stop_token& stopping) {
     // One apply at a time on a folder, in this process or another: the second waits here.
     const auto lock_path = sibling_path(folder, "lock");
     if (auto made = create_folders(lock_path.parent_path()); !made) {
         return fail(made.error());
     }
-    auto lock = files::lock_file(lock_path);
+    auto lock = files::lock_file(lock_path, stopping);
     if (!lock) return fail(std::move(lock).error());
 
     std::optional<Manifest> installed = read_installed_manifest(folder);
@@ -207,29 +250,12 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
     // A repair keeps every file that already holds exactly its bytes and bits; only the others
     // are staged and moved.
     const std::vector<char> in_place =
-        repair ? files_in_place(folder, writes) : std::vector<char>(writes.size(), 0);
-    std::vector<std::string_view> moves;
-    moves.reserve(writes.size());
-    {
-        ChunkSupply supply(folder, fetch);
-        StagedSync durable;
-        {
-            std::vector<std::uint8_t> buffer;
-            StagedWriter writer(durable);
-            for (std::size_t i = 0; i < writes.size(); ++i) {
-                if (in_place[i]) continue;
-                const File& file = *writes[i];
-                if (auto staged =
-                        stage_file(staging / file.path, file, plan, supply, writer, buffer);
-                    !staged) {
-                    return staged;
-                }
-                moves.push_back(file.path);
-            }
-            if (auto written = writer.drain(); !written) return fail(written.error());
-        }
-        // Stored before any is renamed into place, so a rename never exposes unwritten bytes.
-        if (auto synced = durable.sync(); !synced) return fail(synced.error());
+        repair ? files_in_place(folder, writes, stopping) : std::vector<char>(writes.size(), 0);
+    auto moves = stage_writes(folder, staging, writes, in_place, plan, fetch, stopping);
+    if (!moves) {
+        // The program is ending: nothing else would remove what was staged before the next apply.
+        if (stopping.stop_requested()) (void)remove_all_if_present(staging);
+        return fail(std::move(moves).error());
     }
 
     // The next installed state is written before the first move, not after the last: should the
@@ -240,7 +266,7 @@ Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
         return fail(written.error());
     }
     files::InstallFolder install(folder);
-    for (const std::string_view path : moves) {
+    for (const std::string_view path : *moves) {
         auto moved = move_into_place(install, staging / path, path, earlier);
         if (!moved) return moved;
     }

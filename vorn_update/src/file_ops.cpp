@@ -9,8 +9,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "vorn_update/small_files.h"
 
@@ -30,8 +33,11 @@ Fd::~Fd() {
 }
 
 Result<Fd, Io> create_for_writing(const std::filesystem::path& path) {
-    const int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
+    // Whatever stands at path goes unopened: a FIFO would block the open, a link lead elsewhere.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
+    const int fd = retry_interrupted([&] {
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (fd < 0) return fail(Io::from_errno(errno));
     return Fd(fd);
 }
@@ -49,7 +55,8 @@ Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 Fd open_beneath(int folder, const std::string& path) {
     open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // O_NONBLOCK: opening a FIFO waits for a writer otherwise. Reads of a regular file ignore it.
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     return Fd(static_cast<int>(retry_interrupted(
         [&] { return ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how); })));
@@ -213,18 +220,50 @@ Result<void, Io> remove_tree_at(int parent, const char* name) {
     return {};
 }
 
-Result<Fd, Io> lock_file(const std::filesystem::path& path) {
+namespace {
+
+// Takes the exclusive lock, waiting while another holds it. flock cannot be woken from another
+// thread, so with a stop to watch the lock is tried a few times a second and the stop ends the
+// wait at once.
+Result<void, Io> take_lock(int fd, const std::stop_token& stop) {
+    if (!stop.stop_possible()) {
+        if (retry_interrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) {
+            return fail(Io::from_errno(errno));
+        }
+        return {};
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock held(mutex);
+    for (;;) {
+        if (retry_interrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return {};
+        if (errno != EWOULDBLOCK) return fail(Io::from_errno(errno));
+        woken.wait_for(held, stop, std::chrono::milliseconds(100), [] { return false; });
+        if (stop.stop_requested()) return fail(Io::from_errno(ECANCELED));
+    }
+}
+
+}  // namespace
+
+Result<Fd, Io> lock_file(const std::filesystem::path& path, const std::stop_token& stop) {
     const auto open = [&] {
         return Fd(retry_interrupted([&] {
             return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           state_file_mode);
         }));
     };
+    const auto regular = [](const Fd& fd) {
+        struct stat status {};
+        return ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode);
+    };
     Fd fd = open();
-    // A link at the name is an obstacle to remove, never a file to lock.
-    if (!fd && errno == ELOOP) {
+    // Anything but a regular file at the name (a link, a FIFO, a socket, a device) is an obstacle
+    // to remove, never a file to lock.
+    if (fd ? !regular(fd) : (errno == ELOOP || errno == ENXIO)) {
+        fd = Fd();
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(Io::from_errno(errno));
         fd = open();
+        if (fd && !regular(fd)) return fail(Io::from_errno(EEXIST));  // put back meanwhile
     }
     if (!fd) return fail(Io::from_errno(errno));
     // Ours, made under whatever umask (or by an older launcher): its bits are fixed.
@@ -234,9 +273,7 @@ Result<Fd, Io> lock_file(const std::filesystem::path& path) {
         ::fchmod(fd.get(), state_file_mode) != 0) {
         return fail(Io::from_errno(errno));
     }
-    if (retry_interrupted([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
-        return fail(Io::from_errno(errno));
-    }
+    if (auto locked = take_lock(fd.get(), stop); !locked) return fail(locked.error());
     return fd;
 }
 

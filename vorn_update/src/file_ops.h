@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,15 +52,16 @@ auto retry_interrupted(Op op) {
     }
 }
 
-// Opens path for writing, created (readable and writable by its owner only, until the caller
-// gives it its bits) or truncated.
+// Creates path anew for writing, readable and writable by its owner only until the caller gives
+// it its bits; whatever stood there is removed, never opened.
 Result<Fd, Io> create_for_writing(const std::filesystem::path& path);
 
 // Writes every byte; a write that makes no progress is an error of its own.
 Result<void, Io> write_all(int fd, std::span<const std::uint8_t> bytes);
 
-// Opens path beneath the open folder for reading with no link anywhere on the way; an empty Fd on
-// any failure, a kernel without openat2 included.
+// Opens path beneath the open folder for reading with no link anywhere on the way, without
+// waiting on whatever stands there (a FIFO opens at once): the caller checks with fstat that it
+// is a regular file before reading. An empty Fd on any failure, a kernel without openat2 included.
 Fd open_beneath(int folder, const std::string& path);
 
 // Reads exactly length bytes into `into`; false on an error or an early end of the file.
@@ -101,8 +103,8 @@ private:
 Result<void, Io> remove_tree_at(int parent, const char* name);
 
 // Holds an exclusive advisory lock on the file at path (created if missing, with
-// state_file_mode; a link there is removed, never followed) until dropped; waits while another
-// holds it, in this process or another.
-Result<Fd, Io> lock_file(const std::filesystem::path& path);
+// state_file_mode; anything but a regular file there is removed, never followed or locked) until
+// dropped; waits while another holds it, in this process or another, until stop (ECANCELED).
+Result<Fd, Io> lock_file(const std::filesystem::path& path, const std::stop_token& stop);
 
 }  // namespace vorn::update::files

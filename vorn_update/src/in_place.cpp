@@ -20,9 +20,10 @@ constexpr std::size_t max_threads = 8;
 
 }  // namespace
 
-InPlaceCheck::InPlaceCheck(const std::filesystem::path& folder)
+InPlaceCheck::InPlaceCheck(const std::filesystem::path& folder, std::stop_token stop)
     : folder_(files::retry_interrupted(
-          [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {}
+          [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })),
+      stop_(std::move(stop)) {}
 
 bool InPlaceCheck::holds(const File& file) {
     if (!folder_) return false;
@@ -38,17 +39,19 @@ bool InPlaceCheck::holds(const File& file) {
         return false;
     }
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return read_chunks(fd.get(), file, buffer_);
+    return read_chunks(fd.get(), file, buffer_, stop_);
 }
 
 std::vector<char> files_in_place(const std::filesystem::path& folder,
-                                 std::span<const File* const> files) {
+                                 std::span<const File* const> files, const std::stop_token& stop) {
     std::vector<char> held(files.size(), 0);
     std::atomic<std::size_t> next{0};
     const auto check = [&] {
-        InPlaceCheck in_place(folder);
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();)
+        InPlaceCheck in_place(folder, stop);
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
+            if (stop.stop_requested()) return;
             held[i] = in_place.holds(*files[i]);
+        }
     };
     // Hashing is the cost and the files are independent; a few threads take them in turn.
     const std::size_t wanted = std::min<std::size_t>(

@@ -57,14 +57,15 @@ std::optional<Manifest> read_installed_manifest(const std::filesystem::path& fol
 
 Manifest keep_present_files(const std::filesystem::path& folder, Manifest manifest) {
     // A file reached through a link in place of one of its folders lies outside the install
-    // folder: it is not there as recorded. A link at the file itself is followed.
+    // folder: it is not there as recorded. A link at the file itself is followed. Anything but a
+    // regular file (a FIFO, a socket, a device, a folder) is not the file, whatever its length.
     files::InstallFolder install(folder);
     std::erase_if(manifest.files, [&](const File& file) {
         const auto parent = install.parent_of(file.path, /*make=*/false);
         if (!parent) return true;
         struct stat status {};
         return ::fstatat(parent->first, std::string(parent->second).c_str(), &status, 0) != 0 ||
-               static_cast<std::uint64_t>(status.st_size) != file.size;
+               !S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) != file.size;
     });
     return manifest;
 }

@@ -25,7 +25,7 @@ Result<void, files::Io> StagedSync::sync() {
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
     for (const auto& path : paths_) {
         const files::Fd file(files::retry_interrupted(
-            [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }));
+            [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
         if (!file || files::retry_interrupted(
                          [&] { return ::sync_file_range(file.get(), 0, 0, wait_for_all); }) != 0) {
             return fail(files::Io::from_errno(errno));

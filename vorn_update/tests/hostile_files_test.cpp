@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bounded_run.h"
+#include "fetch_gate.h"
 #include "release_fixture.h"
 #include "stand_ins.h"
 #include "vorn_update/apply.h"
@@ -65,6 +66,63 @@ TEST(HostileInstalledState, ALinkAtASiblingNameIsReplacedNotWrittenThrough) {
         EXPECT_EQ(read_all(outside), "keep me");
         EXPECT_FALSE(fs::is_symlink(sibling));
     }
+}
+
+// No special file at an installed file's name is read as the file or waited for: a repair or an
+// update puts the file back, as it does for any other wrong file. An empty file is planned by its
+// length alone, which a special file shares with it.
+TEST(SpecialFileInTheInstallFolder, IsReplacedByTheFileWithoutWaitingForIt) {
+    const Release one =
+        make_release({{"vorn", {"engine"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}});
+    const Release two = make_release(
+        {{"vorn", {"engine-2"}, true}, {"data/a.txt", {"alpha"}}, {"data/empty", {}}}, 2);
+    std::string not_made;
+    for (const test_support::SpecialFile& special : test_support::special_files) {
+        for (const bool repair : {true, false}) {
+            SCOPED_TRACE(std::string(special.name) + (repair ? ", repair" : ", update"));
+            const Release& to = repair ? one : two;
+            Scratch scratch;
+            ChunkServer server(one);
+            server.add(two);
+            ASSERT_TRUE(apply_release(scratch.folder(), one.manifest, false, server.fetch()));
+            bool made = true;
+            for (const char* path : {"data/a.txt", "data/empty"}) {
+                fs::remove(scratch.folder() / path);
+                made = made && special.make(scratch.folder() / path);
+            }
+            if (!made) {
+                not_made += std::string(" ") + special.name;
+                continue;
+            }
+            EXPECT_TRUE(test_support::bounded_run([&] {
+                return apply_release(scratch.folder(), to.manifest, repair, server.fetch()) &&
+                       holds_exactly(scratch, to);
+            }));
+        }
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "could not make here:" << not_made;
+}
+
+// The lock file is ours: anything else at its name is an obstacle, neither opened nor locked.
+TEST(SpecialFileBesideTheInstallFolder, AtTheLockNameMakesWayForTheLock) {
+    std::string not_made;
+    for (const test_support::SpecialFile& special : test_support::special_files) {
+        SCOPED_TRACE(special.name);
+        Scratch scratch;
+        ChunkServer server(small);
+        const fs::path lock = sibling_path(scratch.folder(), "lock");
+        fs::create_directories(lock.parent_path());
+        if (!special.make(lock)) {
+            not_made += std::string(" ") + special.name;
+            continue;
+        }
+        EXPECT_TRUE(test_support::bounded_run([&] {
+            return apply_release(scratch.folder(), small.manifest, false, server.fetch()) &&
+                   holds_exactly(scratch, small);
+        }));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "could not make here:" << not_made;
 }
 
 // An outside folder with its own copy of a folder of the release, reached through a link.
@@ -210,38 +268,6 @@ TEST(FileAndFolder, AfterMovesCutShortAnyLaterReleaseInstalls) {
     EXPECT_EQ(read_all(scratch.folder() / "zz" / "the user's"), "keep me");
 }
 
-// Blocks the first fetch of an apply until told to go on, and says when it got there.
-struct Gate {
-    int reached[2]{};
-    int go[2]{};
-    Gate() {
-        EXPECT_EQ(::pipe(reached), 0);
-        EXPECT_EQ(::pipe(go), 0);
-    }
-    ~Gate() {
-        for (int fd : {reached[0], reached[1], go[0], go[1]}) ::close(fd);
-    }
-    FetchChunk wrap(FetchChunk fetch) {
-        return [this, fetch, first = true](const ChunkHash& hash,
-                                           std::vector<std::uint8_t>& bytes) mutable {
-            if (std::exchange(first, false)) {
-                char byte = 'r';
-                EXPECT_EQ(::write(reached[1], &byte, 1), 1);
-                EXPECT_EQ(::read(go[0], &byte, 1), 1);
-            }
-            return fetch(hash, bytes);
-        };
-    }
-    void wait_reached() {
-        char byte = 0;
-        ASSERT_EQ(::read(reached[0], &byte, 1), 1);
-    }
-    void open() {
-        char byte = 'g';
-        ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    }
-};
-
 TEST(TwoApplies, OnOneFolderTheSecondWaitsForTheFirst) {
     const Release one = make_release({{"vorn", {"engine"}, true}, {"data/a.pak", {"alpha"}}});
     const Release two =
@@ -270,7 +296,7 @@ TEST(TwoApplies, OnOneFolderTheSecondWaitsForTheFirst) {
                     apply_release(scratch.folder(), one.manifest, false, first_fetch));
             });
         }
-        gate.wait_reached();
+        ASSERT_TRUE(gate.wait_reached());
 
         std::atomic<bool> second_done{false};
         ChunkServer second_server(two);

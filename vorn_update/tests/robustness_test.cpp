@@ -40,19 +40,23 @@ extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned f
     return static_cast<int>(::syscall(SYS_sync_file_range, fd, offset, count, flags));
 }
 
+// Removing a file by this name, taken over too: it fails as on a file the system will not let go
+// (an immutable one, say).
+std::atomic<const char*> fail_removal_of{nullptr};
+
+extern "C" int unlinkat(int folder, const char* path, int flags) noexcept {
+    const char* refused = fail_removal_of;
+    if (refused != nullptr && std::string_view(path) == refused) {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_unlinkat, folder, path, flags));
+}
+
 namespace vorn::update {
 namespace {
 
 using namespace testing;
-
-// An empty folder's reported length on this file system, so that a folder can stand in for a
-// file that keep_present_files still accepts.
-std::size_t empty_folder_length() {
-    Scratch scratch;
-    struct stat status {};
-    ::stat(scratch.root().c_str(), &status);
-    return static_cast<std::size_t>(status.st_size);
-}
 
 std::vector<std::string> chunks_of(const std::string& bytes, std::size_t size) {
     std::vector<std::string> chunks;
@@ -94,7 +98,7 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
         {"vorn", {"engine-1", "engine-2"}, true},
         {"data/a.pak", {"alpha", "shared"}},
         {"data/b.pak", {"beta"}},
-        {"only-old", chunks_of(std::string(empty_folder_length(), 'o'), 1000)},
+        {"only-old", {"only in the old release"}},
     });
     const Release new_release = make_release(
         {
@@ -118,7 +122,6 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
     const auto staging = [](const Scratch& s) { return s.staging(); };
     const auto b_pak = [](const Scratch& s) { return s.folder() / "data/b.pak"; };
     const auto sub = [](const Scratch& s) { return s.folder() / "sub"; };
-    const auto only_old = [](const Scratch& s) { return s.folder() / "only-old"; };
     const auto next_state = [](const Scratch& s) { return s.next_state(); };
     const auto state = [](const Scratch& s) { return s.state(); };
 
@@ -153,11 +156,8 @@ TEST(FailedApply, LeavesTheFolderUntouchedOrRepairableAtEveryStep) {
          [](const Scratch& s, ChunkServer&) { write_text(s.folder() / "sub", "x"); },
          remove_at(sub), 2, false, ENOTDIR},
         {"dropped file cannot be removed",
-         [](const Scratch& s, ChunkServer&) {
-             fs::remove(s.folder() / "only-old");
-             fs::create_directory(s.folder() / "only-old");
-         },
-         remove_at(only_old), 2, false, EISDIR},
+         [](const Scratch&, ChunkServer&) { fail_removal_of = "only-old"; },
+         [](const Scratch&, ChunkServer&) { fail_removal_of = nullptr; }, 2, false, EPERM},
         {"next state cannot be written", folder_at(next_state), remove_at(next_state), 2, true,
          EISDIR},
         {"state cannot be replaced", folder_at(state), remove_at(state), 2, false, EISDIR,

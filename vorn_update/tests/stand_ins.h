@@ -2,8 +2,13 @@
 // file at all, or lead elsewhere.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -38,6 +43,34 @@ inline const StandIn stand_ins[] = {
          const auto copy = at.parent_path() / (".good-" + at.filename().string());
          write_file(copy, good);
          std::filesystem::create_symlink(copy, at);
+     }},
+};
+
+// What can stand at an installed file's name and is no file: opening a FIFO to read waits for a
+// writer, a socket cannot be opened, and a device (/dev/zero here) reads without end. Each make
+// is false when it cannot be made here (a device node needs root).
+struct SpecialFile {
+    const char* name;
+    bool (*make)(const std::filesystem::path& at);
+};
+
+inline const SpecialFile special_files[] = {
+    {"FIFO", [](const std::filesystem::path& at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+    {"socket",
+     [](const std::filesystem::path& at) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (at.native().size() >= sizeof address.sun_path) return false;
+         std::strcpy(address.sun_path, at.c_str());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                              sizeof address) == 0;
+         if (fd >= 0) ::close(fd);
+         return bound;
+     }},
+    {"device",
+     [](const std::filesystem::path& at) {
+         return ::mknod(at.c_str(), S_IFCHR | 0644, ::makedev(1, 5)) == 0;
      }},
 };
 

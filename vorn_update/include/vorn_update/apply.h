@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -48,9 +49,12 @@ using FetchChunk = std::function<Result<void, std::string>(const ChunkHash& hash
 
 // Brings folder to a verified manifest, on the calling thread. Chunks come from installed files
 // when their copy passes the hash check, otherwise from fetch (at most twice per use).
+// Once stop is requested (the program is ending), the apply ends soon with Io ECANCELED, or with
+// the failure of a fetch the stop cut short, and removes what it had staged; the install folder
+// is then as it was. It is no longer heard once the files are moving into place.
 Result<void, ApplyError> apply_release(const std::filesystem::path& folder,
                                        const Manifest& manifest, bool repair,
-                                       const FetchChunk& fetch);
+                                       const FetchChunk& fetch, const std::stop_token& stop = {});
 
 // Removes the folder at path with everything in it, never following symbolic links; a link at
 // path is removed itself, nothing there is success, any other kind of file is ENOTDIR.

@@ -48,7 +48,8 @@ std::optional<Manifest> read_installed_manifest(const std::filesystem::path& fol
 // An installed-state file's text, read and validated as above.
 std::optional<Manifest> read_installed_text(std::string_view text);
 
-// The manifest without the files whose length on disk (links followed) is not as recorded.
+// The manifest without the files that are not on disk as recorded: missing, no regular file, or
+// of another length (links at the file followed).
 Manifest keep_present_files(const std::filesystem::path& folder, Manifest manifest);
 
 // Compares the installed release (null: nothing installed) with the new release's files.

@@ -70,7 +70,10 @@ Host LauncherTest::host() const {
             if (it == vars.end()) return std::nullopt;
             return it->second;
         },
-        [exe = executable]() -> std::optional<fs::path> { return exe; },
+        [exe = executable, hook = on_running_executable]() -> std::optional<fs::path> {
+            if (hook) hook();
+            return exe;
+        },
     };
 }
 

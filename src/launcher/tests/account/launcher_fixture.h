@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ protected:
     fs::path root() const { return root_.path(); }
     std::map<std::string, std::string> env;
     fs::path executable;
+    // Runs on the job's thread each time the running executable's path is asked for: in the
+    // self-update, once its apply has installed the release and before the program is copied.
+    std::function<void()> on_running_executable;
     // A server that is never there.
     void use_unreachable_server() { base_url_override_ = "https://127.0.0.1:1"; }
     Host host() const;

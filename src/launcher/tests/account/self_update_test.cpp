@@ -1,6 +1,7 @@
 // The launcher's own update against the dev server: a newer release replaces the running
 // executable or the AppImage file with its signed program and starts it; the current or an older
-// one changes nothing, and a failure on the way resumes the session.
+// one changes nothing; a failure on the way, anything but the program at its copy's place
+// included, resumes the session and leaves no copy behind; and a quit starts nothing.
 #include "core/self_update.h"
 
 #include <fcntl.h>
@@ -8,16 +9,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
+#include <stop_token>
 
 #include "failing_calls.h"
 #include "launcher_fixture.h"
+#include "stand_ins.h"
 
 namespace vorn::launcher::testing_support {
 namespace {
 
 std::string recorder_bytes() {
     return *read_text(VORN_TEST_RECORDER);
+}
+
+constexpr const char* nothing_there = "(nothing there)";
+constexpr const char* a_folder = "(a folder)";
+
+// What a path holds: a file's bytes, or what stands there instead.
+std::string held_at(const fs::path& path) {
+    const auto status = fs::symlink_status(path);
+    if (!fs::exists(status)) return nothing_there;
+    if (fs::is_directory(status)) return a_folder;
+    return read_text(path).value_or("(unreadable)");
+}
+
+// The names in a folder, sorted and joined by spaces.
+std::string names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    std::string joined;
+    for (const auto& name : names) joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+// Opening a FIFO to write without waiting works only while a reader has it open, or waits to:
+// that reader is let go (it reads the end at once). False when nobody was reading.
+bool let_go_waiting_reader(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 class SelfUpdate : public LauncherTest {
@@ -40,6 +77,18 @@ protected:
     }
     static bool is_executable(const fs::path& path) {
         return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    }
+    // Release 108 on offer, and a saved session that the server resumes; no launcher folder yet.
+    void arrange_resumable_session() {
+        fs::remove_all(data());
+        write_account_file(data(), "mira", "device");
+        server().clear_faults();
+        server().add_fault(R"({"path":"/api/account/device","status":200,
+            "body":"{\"session\":\"s\",\"user\":{\"name\":\"Mira\"},\"device\":\"device\"}"})");
+        env = {{"XDG_DATA_HOME", (root() / "xdg").string()}};
+        executable = root() / "bin" / "vorn-launcher";
+        put(executable, "the running launcher");
+        publish(108);
     }
     // A new file at path, so that a program still running from the old one is no obstacle.
     static void put(const fs::path& path, std::string_view bytes,
@@ -203,8 +252,10 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        bool resumed;           // else signed out: without a data folder there is no account file
-        bool replaced = false;  // the running executable holds the new program
+        bool resumed;  // else signed out: without a data folder there is no account file
+        // What the running executable's file and the AppImage's name hold afterwards.
+        std::string executable_after = "the running launcher";
+        std::string appimage_after = nothing_there;
     };
     const Case cases[] = {
         {"a chunk cannot be downloaded",
@@ -215,44 +266,45 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
          true},
         {"the executable cannot be replaced",
          [&] { executable = root() / "gone" / "vorn-launcher"; }, true},
+        {"the executable's new copy cannot be written: the disk is full",
+         [&] { fail_writes_in(root() / "bin"); }, true},
         {"the executable's new copy cannot be stored", [&] { fail_fsync_in(root() / "bin"); },
          true},
+        {"the AppImage's new copy cannot be written: the disk is full",
+         [&] {
+             from_appimage();
+             fail_writes_in(root());
+         },
+         true, "the running launcher", old_appimage},
         {"the AppImage's new copy cannot be stored",
          [&] {
              from_appimage();
              fail_fsync_in(root());
          },
-         true},
+         true, "the running launcher", old_appimage},
         {"the AppImage cannot be replaced",
          [&] {
              from_appimage();
              fail_rename_onto(appimage);
          },
-         true},
+         true, "the running launcher", old_appimage},
         {"a folder stands at the AppImage's name",
          [&] {
              env["APPIMAGE"] = appimage.string();
              env["APPDIR"] = (root() / "bin").string();
              fs::create_directories(appimage);
          },
-         true},
-        {"the new copy cannot start", [&] { publish(108, "not a program"); }, true, true},
+         true, "the running launcher", a_folder},
+        {"the new copy cannot start", [&] { publish(108, "not a program"); }, true,
+         "not a program"},
         {"no data folder", [&] { env.erase("XDG_DATA_HOME"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(data());
+        FailingCalls::clear();
         fs::remove_all(appimage);
-        fail_fsync_in(std::nullopt);
-        fail_rename_onto(std::nullopt);
-        write_account_file(data(), "mira", "device");
-        server().clear_faults();
-        server().add_fault(R"({"path":"/api/account/device","status":200,
-            "body":"{\"session\":\"s\",\"user\":{\"name\":\"Mira\"},\"device\":\"device\"}"})");
-        env = {{"XDG_DATA_HOME", (root() / "xdg").string()}};
-        executable = root() / "bin" / "vorn-launcher";
-        put(executable, "the running launcher");
-        publish(108);
+        fs::remove(root() / "Vorn.next");
+        arrange_resumable_session();
         c.arrange();
 
         open_launcher();
@@ -265,11 +317,78 @@ TEST_F(SelfUpdate, AFailureOnTheWayResumesTheSessionInsteadOfQuitting) {
         EXPECT_FALSE(app().quit_requested());
         EXPECT_EQ(home() != nullptr, c.resumed);
         EXPECT_EQ(door() != nullptr, !c.resumed);
-        EXPECT_EQ(read_text(root() / "bin" / "vorn-launcher"),
-                  c.replaced ? "not a program" : "the running launcher");
-        if (fs::is_regular_file(appimage)) {
-            EXPECT_EQ(read_text(appimage), old_appimage);
+        EXPECT_EQ(held_at(root() / "bin" / "vorn-launcher"), c.executable_after);
+        EXPECT_EQ(held_at(appimage), c.appimage_after);
+        EXPECT_EQ(names_in(root() / "bin"), "vorn-launcher") << "no copy left beside it";
+        EXPECT_FALSE(fs::exists(root() / "Vorn.next"));
+    }
+}
+
+// Whatever stands at the launcher copy's place once the apply has installed it, when the copy is
+// checked and copied, is no program: the self-update fails without waiting on it.
+TEST_F(SelfUpdate, ASpecialFileAtTheCopysPlaceFailsTheSelfUpdateWithoutWaitingOnIt) {
+    start_server();
+    const fs::path copy = data() / "launcher" / "bin" / "vorn-launcher";
+    std::string not_made;
+    for (const test_support::SpecialFile& special : test_support::special_files) {
+        SCOPED_TRACE(special.name);
+        arrange_resumable_session();
+        enum Made { not_reached, refused, made };
+        std::atomic<Made> at_copy{not_reached};
+        on_running_executable = [&] {
+            fs::remove(copy);
+            at_copy = special.make(copy) ? made : refused;
+        };
+
+        open_launcher();
+        const bool settled = kit::run_until(
+            [&] {
+                return app().quit_requested() ||
+                       !std::holds_alternative<screen::Startup>(state().screen);
+            },
+            std::chrono::seconds(30));
+        // A reader held at the FIFO is let go, so that a failure ends here instead of hanging.
+        EXPECT_FALSE(let_go_waiting_reader(copy)) << "the self-update waited on it";
+        ASSERT_TRUE(settled);
+        ASSERT_NE(at_copy, not_reached) << "the self-update ended before its copy";
+        if (at_copy == refused) {
+            not_made += std::string(" ") + special.name;
+            continue;
         }
+        EXPECT_FALSE(app().quit_requested());
+        EXPECT_NE(home(), nullptr);
+        EXPECT_EQ(held_at(executable), "the running launcher");
+        EXPECT_EQ(names_in(root() / "bin"), "vorn-launcher") << "no copy left beside it";
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "could not make here:" << not_made;
+}
+
+// Quit once the new copy is in place, just before it would be started: the copy stays for the
+// next start, and no launcher starts now.
+TEST_F(SelfUpdate, QuittingBeforeTheStartStartsNothing) {
+    start_server();
+    const FailingCalls failing;
+    for (const bool from_appimage : {false, true}) {
+        SCOPED_TRACE(from_appimage ? "from an AppImage" : "from the executable");
+        fs::remove_all(data());
+        put(executable, "the running launcher");
+        fs::path replaced = executable;
+        if (from_appimage) {
+            replaced = root() / "Vorn.AppImage";
+            put(replaced, "the old AppImage");
+            env["APPIMAGE"] = replaced.string();
+            env["APPDIR"] = (root() / "bin").string();
+        }
+        publish(108);
+        std::stop_source quitting;
+        Host quits = host();
+        auto config = std::make_shared<Config>(*quits.config);
+        config->stop = quitting.get_token();
+        quits.config = std::move(config);
+        after_rename_onto(replaced, [&] { quitting.request_stop(); });
+
+        EXPECT_FALSE(self_update(quits)) << "a new launcher was started";
+        EXPECT_EQ(held_at(replaced), recorder_bytes());
     }
 }
 
