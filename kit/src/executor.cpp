@@ -82,6 +82,11 @@ void BackgroundExecutor::post(std::function<void()> job) {
     }
 }
 
+unsigned BackgroundExecutor::idle_workers() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->idle;
+}
+
 void ForegroundExecutor::post(std::function<void()> fn) const {
     std::lock_guard lock(dispatcher_->mutex);
     if (!dispatcher_->receiver) return;

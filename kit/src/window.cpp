@@ -82,14 +82,16 @@ void Window::Impl::show(const WindowOptions& options) {
 void Window::Impl::watch_map() {
     // A window manager that is starting can drop the request to map a window, which then stays
     // unmapped for good (openbox does, beside a program started with the session). Until the
-    // window is mapped or a window manager has taken it, the request goes again each second: a
-    // repeat reaches only a window that is still unmapped, and a window manager that already
-    // took the window ignores it.
-    map_watch = owner->app().every(std::chrono::seconds(1), [this](App&) {
-        if (!platform->isVisible() || x11_map_state(*platform) != X11MapState::Lost) return false;
-        x11_map_again(*platform);
-        return true;
-    });
+    // window is mapped or a window manager has taken it, the request goes again each second, a
+    // few times: a window manager that leaves it unmapped after that does so on purpose.
+    constexpr int requests_again = 5;
+    map_watch =
+        owner->app().every(std::chrono::seconds(1), [this, left = requests_again](App&) mutable {
+            if (!platform->isVisible() || x11_map_state(*platform) != X11MapState::Lost)
+                return false;
+            x11_map_again(*platform);
+            return --left > 0;
+        });
 }
 
 void Window::Impl::hide() { platform->hide(); }

@@ -155,12 +155,16 @@ X11MapState x11_map_state(const QWindow& window) {
     const xcb_atom_t wm_state = intern(c, "WM_STATE");
     const xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(c, id);
     const xcb_get_property_cookie_t state = xcb_get_property(c, 0, id, wm_state, wm_state, 0, 2);
+    const xcb_query_tree_cookie_t tree = xcb_query_tree(c, id);
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, nullptr);
     xcb_get_property_reply_t* s = xcb_get_property_reply(c, state, nullptr);
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, tree, nullptr);
     // No answer (the window is gone) leaves nothing to ask again.
-    const bool lost = a && s && a->map_state == XCB_MAP_STATE_UNMAPPED && s->type == XCB_ATOM_NONE;
+    const bool lost = a && s && t && a->map_state == XCB_MAP_STATE_UNMAPPED &&
+                      s->type == XCB_ATOM_NONE && t->parent == t->root;
     std::free(a);
     std::free(s);
+    std::free(t);
     return lost ? X11MapState::Lost : X11MapState::Taken;
 }
 

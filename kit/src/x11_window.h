@@ -18,9 +18,9 @@ bool x11_window_menu_supported(const QWindow& window);
 // Calls `changed` whenever the window manager changes its hints, while the subscription lives.
 Subscription x11_watch_window_manager(std::function<void()> changed);
 void x11_show_window_menu(QWindow& window, Point position);
-// Where a window that was asked to show stands: mapped or taken by a window manager (which
-// may keep it unmapped while minimised or on another desktop), or unmapped with no window
-// manager's state on it, so the request to show it was lost or not yet answered.
+// Where a window that was asked to show stands: mapped, or taken by a window manager (it set
+// WM_STATE or put the window in a frame of its own, and may keep it unmapped while minimised or
+// on another desktop), or neither, so the request to show it was lost or not yet answered.
 enum class X11MapState { NotX11, Taken, Lost };
 X11MapState x11_map_state(const QWindow& window);
 // Sends the request to map the window again.

@@ -1,8 +1,13 @@
 // Executors: background jobs with main-thread completions, cancellation, timers.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "kit/harness.h"
@@ -10,6 +15,16 @@
 
 namespace kit {
 namespace {
+
+// Polls `ok` until it holds; false after a wait that only a fault runs out.
+bool soon(const std::function<bool()>& ok) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ok()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 struct Holder {
     int result = 0;
@@ -115,21 +130,42 @@ TEST(Executor, RepeatingTimersKeepNanosecondDeadlinesWithoutDriftOrBursts) {
     EXPECT_TRUE(run_until([&] { return once; }));
 }
 
-TEST(Executor, AJobPostedBehindABlockingOneStillRuns) {
+TEST(Executor, AJobPostedBehindBlockingOnesStillRuns) {
+    // Every worker the pool may have but one, each started by a job of its own, then idle. They
+    // share this thread's CPU and yield it to this thread (SCHED_IDLE), so that they wake only
+    // once it has posted all the jobs below.
+    struct OneCpu {
+        cpu_set_t all;
+        OneCpu() {
+            pthread_getaffinity_np(pthread_self(), sizeof all, &all);
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(std::max(sched_getcpu(), 0), &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        }
+        ~OneCpu() { pthread_setaffinity_np(pthread_self(), sizeof all, &all); }
+    } one_cpu;
+    const unsigned idle = std::max(2u, std::thread::hardware_concurrency()) - 1;
     BackgroundExecutor pool;
-    std::atomic<bool> warm{false}, release{false}, second{false};
-    pool.post([&] { warm = true; });
-    while (!warm) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker is idle again
-    // Both are posted before the idle worker wakes for the first.
-    pool.post([&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    pool.post([&] { second = true; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!second && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(second);
+    std::atomic<unsigned> started{0};
+    for (unsigned i = 0; i < idle; ++i) {
+        pool.post([&] {
+            const sched_param none{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+            ++started;
+            while (started < idle) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ASSERT_TRUE(soon([&] { return pool.idle_workers() == idle; }));
+    // As many jobs that block, and one more: the last must not wait behind the others.
+    std::atomic<bool> release{false}, last{false};
+    for (unsigned i = 0; i < idle; ++i) {
+        pool.post([&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    pool.post([&] { last = true; });
+    EXPECT_TRUE(soon([&] { return last.load(); }));
     release = true;
 }
 
@@ -148,7 +184,7 @@ TEST(Executor, DroppingTheBackgroundExecutorStopsRunningJobsWaitsForThemAndDrops
                 ++ended;
             });
         }
-        while (started < workers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(soon([&] { return started == workers; }));
         pool.post([&] { queued_ran = true; });  // every worker is busy: it waits in the queue
     }
     EXPECT_EQ(ended, workers);

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <QPainter>
 #include <thread>
 
 #include "screen.h"
@@ -24,17 +25,31 @@ bool drawn(const QImage& w) {
     return different * 4 > samples;
 }
 
-bool await_activity(const std::function<QImage()>& shot, bool active,
-                    std::chrono::milliseconds timeout) {
+bool await_background_moving(const std::function<QImage()>& shot,
+                             std::chrono::milliseconds timeout) {
     return x::eventually(
         [&] {
             const QImage before = shot();
             std::this_thread::sleep_for(300ms);
             const QImage after = shot();
-            return !before.isNull() && !after.isNull() && background_moved(before, after) == active;
+            return !before.isNull() && !after.isNull() && background_moved(before, after);
         },
         timeout);
 }
+
+namespace {
+
+bool close_lit(const QImage& w) {
+    return red_pixels(w, close_button) * 2 > close_button.width() * close_button.height();
+}
+
+// The window with its close button blanked, to compare the rest.
+QImage without_close_button(QImage w) {
+    QPainter(&w).fillRect(close_button, Qt::black);
+    return w;
+}
+
+}  // namespace
 
 WindowDriver::WindowDriver(fs::path pictures, fs::path scratch)
     : pictures_(std::move(pictures)), scratch_(std::move(scratch)) {
@@ -91,18 +106,46 @@ bool WindowDriver::activate() {
     x::run({"xdotool", "windowactivate", "--sync", id_});
     // The window manager's word is not the launcher's: under load it may take it in late, and
     // only then check for updates.
-    return await_activity([this] { return shot(); }, true);
+    return await_background_moving([this] { return shot(); });
+}
+
+void WindowDriver::point_at(QPoint at) {
+    x::run(
+        {"xdotool", "mousemove", "--window", id_, std::to_string(at.x()), std::to_string(at.y())});
+}
+
+bool WindowDriver::await_inactive() {
+    // A background that stands still is not enough: a launcher that paints late shows one too.
+    // But the frame drawn for a move of the pointer also shows every tick of the background (one
+    // each 33.3 ms while active) that came due before the launcher took in the move: when the
+    // frame that lights the close button, for a move made three tick periods after the shot
+    // before it, shows the background where that shot had it, no tick came due, and the launcher
+    // takes its window for inactive.
+    const auto still = [&] {
+        point_at(on_strip);
+        const auto before = await("inactive-before", [](const QImage& w) { return !close_lit(w); });
+        if (!before) return false;
+        std::this_thread::sleep_for(100ms);
+        point_at(close_button.center());
+        const auto after = await("inactive-after", close_lit);
+        return after &&
+               !background_moved(without_close_button(*before), without_close_button(*after));
+    };
+    const bool inactive = x::eventually(still);
+    point_at(on_strip);
+    return inactive;
 }
 
 bool WindowDriver::reactivate() {
-    const pid_t other = x::spawn({"xmessage", "-title", "elsewhere", "elsewhere"});
+    // In the screen's corner below the launcher's window, away from its close button.
+    const pid_t other =
+        x::spawn({"xmessage", "-geometry", "+0-0", "-title", "elsewhere", "elsewhere"});
     std::string other_id;
     // The window manager's view is not enough: the program's own X layer lets a focus change
     // pass unseen when the focus comes back within about 100 ms.
     const bool away =
         x::eventually([&] { return !(other_id = x::find_window("^elsewhere$")).empty(); }) &&
-        x::run({"xdotool", "windowactivate", "--sync", other_id}).status == 0 &&
-        await_activity([this] { return shot(); }, false);
+        x::run({"xdotool", "windowactivate", "--sync", other_id}).status == 0 && await_inactive();
     const bool back = activate();
     x::stop(other);
     return away && back;

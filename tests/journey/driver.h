@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -43,8 +44,8 @@ public:
     // background moves); false when it never does.
     bool activate();
     // Another window takes the focus until the launcher shows it has seen that (its background
-    // stands still), then the launcher's window gets it back as with activate(); false when the
-    // launcher never showed either.
+    // stands still while it answers the pointer), then the launcher's window gets it back as with
+    // activate(); false when the launcher never showed either.
     bool reactivate();
     void click(int x, int y);
     void type(const std::string& text);
@@ -53,6 +54,11 @@ public:
     const std::string& id() const { return id_; }
 
 private:
+    // Waits until the launcher shows that it takes its window for inactive; false when it never
+    // does.
+    bool await_inactive();
+    void point_at(QPoint at);
+
     fs::path pictures_, scratch_;
     std::string id_;
 };
@@ -60,9 +66,9 @@ private:
 // Whether a shot shows a drawn frame rather than an empty (black) window.
 bool drawn(const QImage& window);
 
-// Waits until the launcher shows that it takes its window for `active` (its background moves)
-// or not (it stands still), judged from pairs of `shot`s a few hundred ms apart.
-bool await_activity(const std::function<QImage()>& shot, bool active,
-                    std::chrono::milliseconds timeout = patience);
+// Waits until the launcher shows that it takes its window for active: its background moves
+// between two of `shot`s a few hundred ms apart.
+bool await_background_moving(const std::function<QImage()>& shot,
+                             std::chrono::milliseconds timeout = patience);
 
 }  // namespace vorn::journey

@@ -29,6 +29,10 @@ inline constexpr QRect status_area{588, 400, 340, 96};
 // The rail's account button and the card's columns.
 inline constexpr QRect account_button{16, 540, 44, 44};
 inline constexpr QRect card{0, 36, 404, 564};
+// The title bar's close button, red under the pointer, and a place on its drag strip that no
+// hover changes.
+inline constexpr QRect close_button{914, 0, 46, 36};
+inline constexpr QPoint on_strip{480, 18};
 
 // Whether the main button is the white primary one (PLAY, INSTALL, UPDATE, TRY AGAIN), as
 // opposed to the dim busy one (CHECKING, INSTALLING...).

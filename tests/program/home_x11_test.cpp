@@ -148,7 +148,7 @@ protected:
         run({"xdotool", "windowactivate", "--sync", id_});
         // A loaded machine may let the launcher take the focus in late, and then check for
         // updates again; it has once its background moves.
-        ASSERT_TRUE(vorn::journey::await_activity([&] { return shot("activity"); }, true))
+        ASSERT_TRUE(vorn::journey::await_background_moving([&] { return shot("activity"); }))
             << "the launcher did not take the focus";
     }
 

@@ -56,6 +56,8 @@ public:
     BackgroundExecutor& operator=(const BackgroundExecutor&) = delete;
 
     void post(std::function<void()> job);
+    // Workers waiting for a job: what a caller can wait on to find the pool at rest.
+    unsigned idle_workers() const;
     // Requested once the executor is being dropped.
     std::stop_token stop_token() const { return stop_.get_token(); }
 

@@ -1,6 +1,8 @@
 // A tiny kit program for the test under a real X server: a drag strip that moves the window
-// and a focused text input with select-all, copy and paste bound in its key context.
+// and a focused text input with select-all, copy and paste bound in its key context. With
+// --ticks it prints "tick" each second from the window's showing, on timers like the kit's own.
 #include <cstdio>
+#include <string_view>
 
 #include "kit/kit.h"
 #include "test_input.h"
@@ -71,13 +73,14 @@ struct Probe {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool ticks = argc > 1 && std::string_view(argv[1]) == "--ticks";
     kit::App app;
     app.bind_keys({{"secondary-a", probe::SelectAll{}, "Field"},
                    {"secondary-c", probe::Copy{}, "Field"},
                    {"secondary-v", probe::Paste{}, "Field"}});
     int status = 0;
-    app.run([&status](kit::App& app) {
+    app.run([&status, ticks](kit::App& app) {
         kit::WindowOptions options;
         options.title = "kit-probe";
         options.app_id = "org.example.kit-probe";
@@ -94,6 +97,15 @@ int main() {
             status = 1;
             app.quit();
             return;
+        }
+        if (ticks) {
+            app.every(std::chrono::seconds(1),
+                      [](kit::App&) {
+                          std::puts("tick");
+                          std::fflush(stdout);
+                          return true;
+                      })
+                .detach();
         }
         // Tells the test once keys can land: the window is active and a frame has registered
         // the input handler.

@@ -2,7 +2,6 @@
 // again when the window manager changes its hints on the root window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -16,32 +15,6 @@
 namespace {
 
 using namespace kit::x11_testing;
-
-// Lines a child writes to a pipe, read as they come.
-class Lines {
-public:
-    explicit Lines(int fd) : fd_(fd) {}
-    ~Lines() { close(fd_); }
-    bool saw(const std::string& line) {
-        pollfd p{fd_, POLLIN, 0};
-        char buf[256];
-        while (poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(fd_, buf, sizeof buf);
-            if (n <= 0) break;
-            text_.append(buf, size_t(n));
-        }
-        const std::size_t at = text_.find(line + "\n", from_);
-        if (at == std::string::npos) return false;
-        from_ = at + line.size() + 1;
-        return true;
-    }
-    const std::string& text() const { return text_; }
-
-private:
-    int fd_;
-    std::string text_;
-    std::size_t from_ = 0;
-};
 
 // Sets the root window's _NET_SUPPORTED, as a window manager does, to these hints.
 void set_supported(const std::vector<const char*>& names) {

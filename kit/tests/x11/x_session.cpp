@@ -146,6 +146,24 @@ bool put_clipboard(const std::string& text) {
     return eventually([&] { return clipboard() == text; });
 }
 
+Lines::~Lines() {
+    close(fd_);
+}
+
+bool Lines::saw(const std::string& line) {
+    pollfd p{fd_, POLLIN, 0};
+    char buf[256];
+    while (poll(&p, 1, 0) > 0) {
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        text_.append(buf, size_t(n));
+    }
+    const std::size_t at = text_.find(line + "\n", from_);
+    if (at == std::string::npos) return false;
+    from_ = at + line.size() + 1;
+    return true;
+}
+
 bool installed(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");

@@ -39,6 +39,23 @@ bool eventually(F&& ok, std::chrono::milliseconds timeout = patience);
 
 std::string trim(std::string s);
 
+// Lines a child writes to a pipe (the read end, which this owns), read as they come.
+class Lines {
+public:
+    explicit Lines(int fd) : fd_(fd) {}
+    ~Lines();
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    // Whether `line` came after the one last seen; each line is seen once.
+    bool saw(const std::string& line);
+    const std::string& text() const { return text_; }
+
+private:
+    int fd_;
+    std::string text_;
+    std::size_t from_ = 0;
+};
+
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };

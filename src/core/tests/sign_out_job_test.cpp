@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <semaphore>
 #include <thread>
 
 #include "core/account_file.h"
@@ -53,20 +54,24 @@ TEST(SignOut, ForgetsTheAccountFileOnlyWhileItHoldsTheSignedOutDevice) {
 
 TEST(SignOut, TheRequestLeavesASignInMadeWhileItIsUnderWay) {
     testing::TempDir temp;
-    TlsStub server([](const std::string&) {
-        auto reply = TlsStub::answer(200, "{}");
-        reply.delay = 300ms;  // a slow sign-out request
-        return reply;
+    // The server holds its answer until the test has signed in again, so the sign-in falls
+    // inside the request however the threads run.
+    std::binary_semaphore request_seen{0}, signed_in{0};
+    TlsStub server([&](const std::string&) {
+        request_seen.release();
+        (void)signed_in.try_acquire_for(60s);
+        return TlsStub::answer(200, "{}");
     });
     const Host host{
-        std::make_shared<Config>(Config{server.base_url(), TlsStub::ca_roots(), "", 10s}),
+        std::make_shared<Config>(Config{server.base_url(), TlsStub::ca_roots(), "", 120s}),
         testing::fake_env({{"XDG_DATA_HOME", temp.path().native()}}), [] { return std::nullopt; }};
 
-    std::thread job([&] {
+    std::jthread job([&] {
         sign_out_job(std::make_shared<const Session>(Session{"mira", "s", "first-device"}), host);
     });
-    while (server.requests().empty()) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(request_seen.try_acquire_for(60s)) << "the sign-out request never came";
     EXPECT_TRUE(accept_sign_in(device_answer("second-device"), "mira", "", host.env));
+    signed_in.release();
     job.join();
 
     ASSERT_EQ(server.requests().size(), 1u);
