@@ -57,6 +57,11 @@ std::vector<int> cluster_ends(const QString& text) {
 
 }  // namespace
 
+int last_cluster_start(const QString& text) {
+    const std::vector<int> ends = cluster_ends(text);
+    return ends.size() < 2 ? 0 : ends[ends.size() - 2];
+}
+
 bool shows_nothing(QStringView text) {
     for (qsizetype i = 0; i < text.size();) {
         UChar32 c = 0;

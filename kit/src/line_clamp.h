@@ -16,6 +16,10 @@ namespace kit {
 // one of the limited lines. Empty when nothing in it is visible.
 std::string_view visible_lines(std::string_view text);
 
+// Where the last grapheme cluster of `text` starts: a text cut short ends there, as the cluster
+// it ends in may go on past the cut.
+int last_cluster_start(const QString& text);
+
 // Whether `text` paints nothing: white space, control and format characters only.
 bool shows_nothing(QStringView text);
 

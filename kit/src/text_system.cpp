@@ -75,12 +75,15 @@ Utf16 to_utf16(std::string_view s, std::size_t max_units = SIZE_MAX) {
     return out;
 }
 
-// What a layout covers, from its own origin: its lines' text and every glyph's outline, which
-// can reach past them (accents, overhangs).
-QRectF extent_of(const QTextLayout& layout) {
+// What a layout's first `lines` lines (all by default) cover, from its own origin: their text
+// and every glyph's outline, which can reach past them (accents, overhangs).
+QRectF extent_of(const QTextLayout& layout, int lines = -1) {
+    if (lines < 0 || lines > layout.lineCount()) lines = layout.lineCount();
+    if (lines == 0) return {};
     QRectF extent;
-    for (int i = 0; i < layout.lineCount(); ++i) extent |= layout.lineAt(i).naturalTextRect();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (int i = 0; i < lines; ++i) extent |= layout.lineAt(i).naturalTextRect();
+    const QTextLine last = layout.lineAt(lines - 1);
+    for (const QGlyphRun& run : layout.glyphRuns(0, last.textStart() + last.textLength())) {
         const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -118,26 +121,38 @@ std::unique_ptr<QTextLayout> new_layout(const QString& text, const QFont& font, 
     return layout;
 }
 
+// Lines laid out one under the other: the width of each, and the height of the first ones.
 struct Placed {
-    std::size_t lines = 0;
-    float height = 0, widest = 0;
+    std::vector<float> widths;
+    float line_height = 0;
+
+    std::size_t lines() const { return widths.size(); }
+    float height(std::size_t lines) const {
+        float height = 0;
+        for (std::size_t i = 0; i < lines; ++i) height += line_height;
+        return height;
+    }
+    float widest(std::size_t lines) const {
+        return lines ? *std::max_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(lines)) : 0;
+    }
 };
 
 // Lays out up to `max` lines of `layout` at `width`, one under the other, the glyphs of each
 // centred in `line_height`. With `held`, a line that shows nothing (a tab that wrapped alone
 // measures a tab stop) takes no width.
 Placed place_lines(QTextLayout& layout, qreal width, float line_height, std::size_t max, bool held = false) {
-    Placed out;
+    Placed out{{}, line_height};
+    float y = 0;
     layout.beginLayout();
-    for (; out.lines < max; ++out.lines) {
+    while (out.lines() < max) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
         const float glyphs = static_cast<float>(line.ascent() + line.descent());
-        line.setPosition(QPointF(0, out.height + (line_height - glyphs) / 2));
-        out.height += line_height;
-        if (held && shows_nothing(QStringView(layout.text()).mid(line.textStart(), line.textLength()))) continue;
-        out.widest = std::max(out.widest, static_cast<float>(line.naturalTextWidth()));
+        line.setPosition(QPointF(0, y + (line_height - glyphs) / 2));
+        y += line_height;
+        const bool blank = held && shows_nothing(QStringView(layout.text()).mid(line.textStart(), line.textLength()));
+        out.widths.push_back(blank ? 0 : static_cast<float>(line.naturalTextWidth()));
     }
     layout.endLayout();
     return out;
@@ -200,8 +215,11 @@ void ShapedLine::paint(Window& window, Point origin, float line_height) const {
 }
 
 struct WrappedText::Impl {
-    // Drawn one after the other: the text's lines, and the cut line when a limit cut it.
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::unique_ptr<QTextLayout> layout;
+    // When a limit cut the text: the line that ends in the ellipsis, drawn after the layout's
+    // first `whole_lines` lines (the layout has a line or two more, laid out to find the cut).
+    std::unique_ptr<QTextLayout> cut_line;
+    int whole_lines = 0;
     Size size;
     std::size_t lines = 0;
     std::optional<std::string> cut_text;
@@ -211,8 +229,14 @@ struct WrappedText::Impl {
     float overhang = 0;
     // Equal for layouts of the same text, font and width.
     std::uint64_t key = 0;
-    // extent_of(every layout), found at the first paint.
+    // What the lines drawn cover (extent_of), found at the first paint.
     std::optional<QRectF> extent;
+
+    void draw(QPainter& p, QPointF at) const {
+        if (!cut_line) return layout->draw(&p, at);
+        for (int i = 0; i < whole_lines; ++i) layout->lineAt(i).draw(&p, at);
+        cut_line->draw(&p, at);
+    }
 };
 
 Size WrappedText::size() const { return impl_->size; }
@@ -221,8 +245,8 @@ const std::optional<std::string>& WrappedText::cut_text() const { return impl_->
 
 void WrappedText::paint(Window& window, Bounds box, Hsla color) const {
     if (!impl_->extent) {
-        impl_->extent.emplace();
-        for (const auto& layout : impl_->layouts) *impl_->extent |= extent_of(*layout);
+        if (!impl_->cut_line) impl_->extent = extent_of(*impl_->layout);
+        else impl_->extent = extent_of(*impl_->layout, impl_->whole_lines) | extent_of(*impl_->cut_line);
     }
     const QPointF at(box.origin.x, box.origin.y);
     const QRectF extent = impl_->extent->translated(at);
@@ -231,7 +255,7 @@ void WrappedText::paint(Window& window, Bounds box, Hsla color) const {
         window.impl().add_op(to_bounds(ink_of(extent)), key_of_colour(key_of(impl_->key, at.x(), at.y()), color),
                              [impl = impl_, at, pen](QPainter& p) {
                                  p.setPen(pen);
-                                 for (const auto& layout : impl->layouts) layout->draw(&p, at);
+                                 impl->draw(p, at);
                              },
                              true);
     };
@@ -263,22 +287,23 @@ void lay_out_held(WrappedText::Impl& impl, std::string_view text, const QFont& f
     const QFontMetricsF metrics(font);
     impl.overhang = std::max(0.f, static_cast<float>(metrics.ascent() + metrics.descent() - line_height) / 2);
     const std::string_view shown = visible_lines(text);
-    const Utf16 u = to_utf16(shown, (max_lines + 1) * kUnitsPerLine);
+    Utf16 u = to_utf16(shown, (max_lines + 1) * kUnitsPerLine);
     const bool truncated = u.byte_of_unit.back() < shown.size();
+    if (truncated) u.text.truncate(last_cluster_start(u.text));
     // The cut line keeps the direction of the whole text.
     option.setTextDirection(u.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     auto layout = new_layout(u.text, font, option);
-    Placed placed = place_lines(*layout, width, line_height, max_lines + 1, true);
-    if (placed.lines <= max_lines && !truncated) {
-        impl.layouts.push_back(std::move(layout));
-        impl.lines = placed.lines;
-        impl.size = {placed.widest, placed.height};
+    const Placed placed = place_lines(*layout, width, line_height, max_lines + 1, true);
+    if (placed.lines() <= max_lines && !truncated) {
+        impl.layout = std::move(layout);
+        impl.lines = placed.lines();
+        impl.size = {placed.widest(impl.lines), placed.height(impl.lines)};
         return;
     }
 
     // The cut line, and the text that could still fit on it: its own and the next line's, up
     // to a hard break.
-    const int whole = static_cast<int>(std::min(placed.lines, max_lines)) - 1;
+    const int whole = static_cast<int>(std::min(placed.lines(), max_lines)) - 1;
     const int from = layout->lineAt(whole).textStart();
     int reach = layout->lineAt(whole).textLength();
     if (whole + 1 < layout->lineCount()) reach += layout->lineAt(whole + 1).textLength();
@@ -290,16 +315,18 @@ void lay_out_held(WrappedText::Impl& impl, std::string_view text, const QFont& f
         }
     }
 
-    placed = place_lines(*layout, width, line_height, static_cast<std::size_t>(whole), true);
     std::unique_ptr<QTextLayout> cut = ellipsized_line(tail, font, option, width);
     QTextLine last = cut->lineAt(0);
     const float glyphs = static_cast<float>(last.ascent() + last.descent());
-    last.setPosition(QPointF(0, placed.height + (line_height - glyphs) / 2));
+    const float top = placed.height(static_cast<std::size_t>(whole));
+    last.setPosition(QPointF(0, top + (line_height - glyphs) / 2));
     impl.cut_text = (u.text.left(from) + cut->text()).toStdString();
-    impl.lines = placed.lines + 1;
-    impl.size = {std::max(placed.widest, static_cast<float>(last.naturalTextWidth())), placed.height + line_height};
-    if (placed.lines) impl.layouts.push_back(std::move(layout));
-    impl.layouts.push_back(std::move(cut));
+    impl.lines = static_cast<std::size_t>(whole) + 1;
+    impl.size = {std::max(placed.widest(static_cast<std::size_t>(whole)), static_cast<float>(last.naturalTextWidth())),
+                 top + line_height};
+    impl.layout = std::move(layout);
+    impl.cut_line = std::move(cut);
+    impl.whole_lines = whole;
 }
 
 }  // namespace
@@ -446,9 +473,9 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
     } else {
         auto layout = new_layout(to_utf16(text).text, qfont, option);
         const Placed placed = place_lines(*layout, width, line_height, SIZE_MAX);
-        impl->layouts.push_back(std::move(layout));
-        impl->lines = placed.lines;
-        impl->size = {placed.widest, placed.height};
+        impl->layout = std::move(layout);
+        impl->lines = placed.lines();
+        impl->size = {placed.widest(impl->lines), placed.height(impl->lines)};
     }
     cache_->current.emplace(std::move(key), impl);
     return WrappedText(impl);

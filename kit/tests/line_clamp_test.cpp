@@ -127,27 +127,28 @@ TEST_F(LineClamp, EveryScriptIsCutByWidthBetweenClusters) {
         std::size_t shown_from = 0;
     };
     const std::vector<Case> cases{
-        {"Arabic", repeated("تعذر على الخادم قبول هذا الطلب ", 20)},
-        {"Hebrew", repeated("השרת לא יכול לקבל את הבקשה הזאת ", 20)},
-        {"right-to-left first", repeated("שגיאה 404 in module vorn-core ", 20)},
-        {"left-to-right first", repeated("Error: השרת לא זמין, try again ", 20)},
-        {"family emoji", repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 200)},
-        {"astronaut with a skin tone", repeated("\U0001F9D1\U0001F3FD\u200D\U0001F680 ", 100)},
-        {"flags", repeated("\U0001F1EF\U0001F1F5\U0001F1E9\U0001F1EA\U0001F1E7\U0001F1F7", 100)},
-        {"stacked marks", repeated(stacked("a") + stacked("e") + " ", 60)},
-        {"Chinese", repeated("服务器暂时无法处理此请求。", 30)},
-        {"Thai", repeated("เซิร์ฟเวอร์ไม่สามารถดำเนินการตามคำขอนี้ได้", 20)},
-        {"a word longer than a line", repeated("Donaudampfschiff", 50)},
+        {"Arabic", repeated("تعذر على الخادم قبول هذا الطلب ", 60)},
+        {"Hebrew", repeated("השרת לא יכול לקבל את הבקשה הזאת ", 60)},
+        {"right-to-left first", repeated("שגיאה 404 in module vorn-core ", 60)},
+        {"left-to-right first", repeated("Error: השרת לא זמין, try again ", 60)},
+        {"family emoji", repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 400)},
+        {"astronaut with a skin tone", repeated("\U0001F9D1\U0001F3FD\u200D\U0001F680 ", 400)},
+        {"flags", repeated("\U0001F1EF\U0001F1F5\U0001F1E9\U0001F1EA\U0001F1E7\U0001F1F7", 300)},
+        {"stacked marks", repeated(stacked("a") + stacked("e") + " ", 200)},
+        {"Chinese", repeated("服务器暂时无法处理此请求。", 60)},
+        {"Thai", repeated("เซิร์ฟเวอร์ไม่สามารถดำเนินการตามคำขอนี้ได้", 40)},
+        {"a word longer than a line", repeated("Donaudampfschiff", 100)},
         {"tabs", repeated("a\tb\t\tc ", 40)},
         {"newlines", "one\ntwo\nthree\nfour\nfive"},
         {"right-to-left lines and a tab", "שורה א\n\tשורה ב\nשורה ג\nשורה ד"},
-        {"leading blank lines", "\n\n \n\t\n" + repeated("word ", 100), true, 6},
+        {"leading blank lines", "\n\n \n\t\n" + repeated("word ", 300), true, 6},
         {"trailing blank lines", "first\n\n\n \n\t", false},
         {"only spaces", std::string(5000, ' '), false},
     };
     for (const Case& c : cases) {
         for (const std::size_t limit : {1u, 3u}) {
-            for (const float width : {57.f, 120.f}) {
+            // The widest holds more of some texts than the limit lets the text system read.
+            for (const float width : {57.f, 120.f, 2000.f}) {
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(limit) + " lines, " +
                              std::to_string(int(width)) + " px");
                 const WrappedText laid = layout(c.text, limit, width);
