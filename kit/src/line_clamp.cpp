@@ -37,7 +37,8 @@ std::unique_ptr<QTextLayout> one_line(const QString& text, const QFont& font, co
 std::vector<int> cluster_ends(const QString& text) {
     thread_local const std::unique_ptr<icu::BreakIterator> clusters = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(it) : nullptr;
     }();
     std::vector<int> ends;

@@ -241,10 +241,14 @@ TEST_F(LineClamp, TheEllipsisEndsTheLineInTheTextsDirection) {
 // letter wider than the box, are cut at the box (a pixel wider for the antialiasing).
 TEST_F(LineClamp, TheInkStaysOnTheLines) {
     const std::vector<std::pair<std::string, float>> cases{
-        {repeated(stacked("a", 30) + " ", 30), 100}, {repeated("W", 30), 8}, {repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 9), 10}};
+        {repeated(stacked("a", 30) + " ", 30), 100},
+        {repeated("W", 30), 8},
+        {repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 9), 10},
+    };
     for (const auto& [text, width] : cases) {
         Harness h(app_, [&](Window&, App&) -> AnyElement {
-            return text_root().padding(px(60)).child(div().id("box").width(px(width)).line_clamp(2).child(AnyElement(text)));
+            return text_root().padding(px(60)).child(
+                div().id("box").width(px(width)).line_clamp(2).child(AnyElement(text)));
         }, {300, 300});
         const QImage& frame = h.render("line_clamp_ink_" + std::to_string(int(width)));
         const Bounds box = *h.bounds("box");
@@ -264,7 +268,8 @@ TEST_F(LineClamp, TheInkStaysOnTheLines) {
 // A held text whose ink fits its lines paints exactly as the same text without a limit, also
 // where accents reach past lines shorter than the font.
 TEST_F(LineClamp, AHeldTextThatFitsPaintsAsAFreeOne) {
-    const std::vector<std::string> texts{"Ångström, Çedilla", "مرحبا بالعالم", "שלום עולם", "Wy \U0001F44D\U0001F3FD", "a\tb"};
+    const std::vector<std::string> texts{"Ångström, Çedilla", "مرحبا بالعالم", "שלום עולם",
+                                         "Wy \U0001F44D\U0001F3FD", "a\tb"};
     for (const float line_height : {20.f, 12.f}) {
         Harness h(app_, [&](Window&, App&) -> AnyElement {
             Div held = div().flex_col().width(px(150)).line_clamp(2), free = div().flex_col().width(px(150));
@@ -272,7 +277,8 @@ TEST_F(LineClamp, AHeldTextThatFitsPaintsAsAFreeOne) {
                 held.child(div().height(px(30)).child(AnyElement(t)));
                 free.child(div().height(px(30)).child(AnyElement(t)));
             }
-            return text_root().line_height(line_height_px(line_height)).flex_row().child(std::move(held)).child(std::move(free));
+            return text_root().line_height(line_height_px(line_height)).flex_row().child(std::move(held)).child(
+                std::move(free));
         }, {300, 160});
         const QImage& frame = h.render("line_clamp_fits_" + std::to_string(int(line_height)));
         int differ = 0;
