@@ -13,13 +13,12 @@
 namespace kit {
 namespace {
 
-// Shows no ink: white space, control characters (a tab, a carriage return) and format
-// characters (joiners, direction marks).
-bool is_blank(UChar32 c) {
-    if (u_isUWhiteSpace(c)) return true;
-    const auto type = u_charType(c);
-    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
-}
+// White space and control characters (a tab, a carriage return).
+bool is_blank(UChar32 c) { return u_isUWhiteSpace(c) || u_charType(c) == U_CONTROL_CHAR; }
+
+// Shows no ink: blank, or a character drawn as nothing (a joiner, a direction mark, a variation
+// selector), which may belong to the cluster before it.
+bool is_invisible(UChar32 c) { return is_blank(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT); }
 
 bool is_line_break(UChar32 c) { return c == u'\n' || c == 0x2028 || c == 0x2029; }
 
@@ -67,7 +66,7 @@ bool shows_nothing(QStringView text) {
     for (qsizetype i = 0; i < text.size();) {
         UChar32 c = 0;
         U16_NEXT(text.utf16(), i, text.size(), c);
-        if (!is_blank(c)) return false;
+        if (!is_invisible(c)) return false;
     }
     return true;
 }
@@ -79,13 +78,15 @@ std::string_view visible_lines(std::string_view text) {
         const std::size_t at = i;
         UChar32 c = 0;
         U8_NEXT_OR_FFFD(bytes, i, text.size(), c);
-        if (!is_blank(c)) {
+        if (!is_invisible(c)) {
             first = at;
             break;
         }
         if (is_line_break(c)) begin = i;
     }
     if (first == text.size()) return text.substr(text.size());
+    // Only blank space goes from the end: an invisible character there may end a cluster (the
+    // tags of a flag, an emoji's variation selector).
     std::size_t end = text.size();
     while (end > first) {
         // The character that ends there; bytes that do not make one read as U+FFFD, which shows.

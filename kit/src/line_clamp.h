@@ -11,9 +11,9 @@
 
 namespace kit {
 
-// `text` from the start of the line that holds its first visible character to its last visible
-// character: blank lines before it and blank space after it show nothing, so they never take
-// one of the limited lines. Empty when nothing in it is visible.
+// `text` from the start of the line that holds its first visible character to the end of its
+// last character that is not blank space: blank lines before it and blank space after it show
+// nothing, so they never take one of the limited lines. Empty when nothing in it is visible.
 std::string_view visible_lines(std::string_view text);
 
 // Where the last grapheme cluster of `text` starts: a text cut short ends there, as the cluster

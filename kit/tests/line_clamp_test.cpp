@@ -269,7 +269,7 @@ TEST_F(LineClamp, TheInkStaysOnTheLines) {
 // where accents reach past lines shorter than the font.
 TEST_F(LineClamp, AHeldTextThatFitsPaintsAsAFreeOne) {
     const std::vector<std::string> texts{"Ångström, Çedilla", "مرحبا بالعالم", "שלום עולם",
-                                         "Wy \U0001F44D\U0001F3FD", "a\tb"};
+                                         "Wy \U0001F44D\U0001F3FD", "a\tb", "Go \U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"};
     for (const float line_height : {20.f, 12.f}) {
         Harness h(app_, [&](Window&, App&) -> AnyElement {
             Div held = div().flex_col().width(px(150)).line_clamp(2), free = div().flex_col().width(px(150));
@@ -279,10 +279,10 @@ TEST_F(LineClamp, AHeldTextThatFitsPaintsAsAFreeOne) {
             }
             return text_root().line_height(line_height_px(line_height)).flex_row().child(std::move(held)).child(
                 std::move(free));
-        }, {300, 160});
+        }, {300, 180});
         const QImage& frame = h.render("line_clamp_fits_" + std::to_string(int(line_height)));
         int differ = 0;
-        for (int y = 0; y < 160; ++y)
+        for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 150; ++x) differ += frame.pixel(x, y) != frame.pixel(x + 150, y);
         EXPECT_EQ(differ, 0) << line_height;
     }
