@@ -137,6 +137,13 @@ inline int expect_ink_inside(kit::Harness& harness, std::size_t index, kit::Boun
                              float scale) {
     const std::string what = harness.window().painted().at(index).content.substr(0, 60);
     const QImage with = harness.render_whole(scale), without = harness.render_without(index, scale);
+    // As on screen, a frame is painted again only where it changed: taking the text away and
+    // bringing it back gives the frames painted whole, so what it is drawn with covers all it
+    // paints.
+    harness.window().leave_out_painted(index);
+    EXPECT_TRUE(harness.render({}, scale) == without) << "\"" << what << "\" stays when taken away";
+    harness.window().leave_out_painted(std::nullopt);
+    EXPECT_TRUE(harness.render({}, scale) == with) << "\"" << what << "\" comes back otherwise";
     const int left = static_cast<int>(std::floor(allowed.left() * scale));
     const int top = static_cast<int>(std::floor(allowed.top() * scale));
     const int right = static_cast<int>(std::ceil(allowed.right() * scale));
