@@ -17,8 +17,9 @@ packages=(
   libxcb1-dev libpng-dev
   libcurl4-openssl-dev libsodium-dev librust-blake3-dev nlohmann-json3-dev libicu-dev
   libcpp-httplib-dev libssl-dev ca-certificates
-  # fonts for headless rendering of fallback glyphs
-  fonts-dejavu-core
+  # fonts for headless rendering of fallback glyphs: DejaVu Sans (Latin, Arabic, Hebrew,
+  # combining marks), colour emoji and flags, Thai, and Chinese, Japanese and Korean
+  fonts-dejavu-core fonts-noto-color-emoji fonts-tlwg-loma-ttf fonts-wqy-microhei
 )
 
 # Nothing to do when every package is in place already (the demo runs this each time).

@@ -10,8 +10,7 @@ LayoutId Svg::request_layout(Window& window, App&) { return window.request_layou
 void Svg::paint(Bounds bounds, Window& window, App&) {
     const Hsla color = style_.text.color.value_or(window.text_style().color);
     window.with_opacity(style_.opacity, [&] {
-        window.note_painted(path_, bounds, color);
-        window.paint_svg(bounds, path_, color, rotation_);
+        if (window.note_painted(path_, bounds, color)) window.paint_svg(bounds, path_, color, rotation_);
     });
 }
 

@@ -34,8 +34,8 @@ void Text::paint(Bounds bounds, Window& window, App& app) {
     if (color.a <= 0 || text_.empty()) return;
     const WrappedText laid =
         app.text_system().layout_text(text_, font_, font_size_, line_height_, bounds.size.width, max_lines_);
-    window.note_painted(laid.cut_text().value_or(text_), bounds, color);
-    laid.paint(window, bounds.origin, color);
+    if (!window.note_painted(laid.cut_text().value_or(text_), bounds, color)) return;
+    laid.paint(window, bounds, color);
 }
 
 }  // namespace kit

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/window.h"
+#include "line_clamp.h"
 #include "window_impl.h"
 
 namespace kit {
@@ -42,16 +44,23 @@ struct Utf16 {
 };
 
 // Decoded by ICU: an ill-formed sequence (overlong, a surrogate, past U+10FFFF, cut short) is
-// one U+FFFD for the bytes ICU takes it to span.
-Utf16 to_utf16(std::string_view s) {
+// one U+FFFD for the bytes ICU takes it to span. At most `max_units` code units, whole
+// characters: the last offset tells how far it read.
+Utf16 to_utf16(std::string_view s, std::size_t max_units = SIZE_MAX) {
     Utf16 out;
-    out.text.reserve(static_cast<qsizetype>(s.size()));
-    out.byte_of_unit.reserve(s.size() + 1);
+    const std::size_t reserve = std::min(s.size(), max_units);
+    out.text.reserve(static_cast<qsizetype>(reserve));
+    out.byte_of_unit.reserve(reserve + 1);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
-    for (std::size_t i = 0; i < s.size();) {
+    std::size_t i = 0;
+    while (i < s.size()) {
         const std::size_t start = i;
         UChar32 c = 0;
         U8_NEXT_OR_FFFD(bytes, i, s.size(), c);
+        if (out.byte_of_unit.size() + U16_LENGTH(c) > max_units) {
+            i = start;
+            break;
+        }
         if (U16_LENGTH(c) == 2) {
             out.text.append(QChar(U16_LEAD(c)));
             out.text.append(QChar(U16_TRAIL(c)));
@@ -62,24 +71,31 @@ Utf16 to_utf16(std::string_view s) {
             out.byte_of_unit.push_back(start);
         }
     }
-    out.byte_of_unit.push_back(s.size());
+    out.byte_of_unit.push_back(i);
     return out;
 }
 
-// Where a layout may put ink, from its own origin: its lines' text and every glyph's outline,
-// which can reach past them (accents, overhangs), and a pixel around for the antialiasing.
-QRectF ink_of(const QTextLayout& layout) {
-    QRectF ink;
-    for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+// What a layout's first `lines` lines (all by default) cover, from its own origin: their text
+// and every glyph's outline, which can reach past them (accents, overhangs).
+QRectF extent_of(const QTextLayout& layout, int lines = -1) {
+    if (lines < 0 || lines > layout.lineCount()) lines = layout.lineCount();
+    if (lines == 0) return {};
+    QRectF extent;
+    for (int i = 0; i < lines; ++i) extent |= layout.lineAt(i).naturalTextRect();
+    const QTextLine last = layout.lineAt(lines - 1);
+    for (const QGlyphRun& run : layout.glyphRuns(0, last.textStart() + last.textLength())) {
         const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+            extent |= font.boundingRect(glyphs[i]).translated(positions[i]);
     }
-    return ink.adjusted(-1, -1, 1, 1);
+    return extent;
 }
+
+// Where a layout may put ink: its extent and a pixel around for the antialiasing.
+QRectF ink_of(const QRectF& extent) { return extent.adjusted(-1, -1, 1, 1); }
+QRectF ink_of(const QTextLayout& layout) { return ink_of(extent_of(layout)); }
 
 Bounds to_bounds(const QRectF& r) {
     return {{float(r.x()), float(r.y())}, {float(r.width()), float(r.height())}};
@@ -92,79 +108,53 @@ int unit_of_byte(const Utf16& u, std::size_t byte) {
     return static_cast<int>(it - u.byte_of_unit.begin());
 }
 
-// A text cut to a number of lines: what to lay out, and the length of each line in it.
-struct ClampedText {
-    QString text;
-    std::vector<int> line_lengths;
+// `r` grown to whole device pixels.
+QRectF round_out(const QRectF& r, qreal dpr) {
+    const qreal left = std::floor(r.left() * dpr) / dpr, top = std::floor(r.top() * dpr) / dpr;
+    return QRectF(QPointF(left, top), QPointF(std::ceil(r.right() * dpr) / dpr, std::ceil(r.bottom() * dpr) / dpr));
+}
+
+std::unique_ptr<QTextLayout> new_layout(const QString& text, const QFont& font, const QTextOption& option) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    layout->setTextOption(option);
+    return layout;
+}
+
+// Lines laid out one under the other: the width of each, and the height of the first ones.
+struct Placed {
+    std::vector<float> widths;
+    float line_height = 0;
+
+    std::size_t lines() const { return widths.size(); }
+    float height(std::size_t lines) const {
+        float height = 0;
+        for (std::size_t i = 0; i < lines; ++i) height += line_height;
+        return height;
+    }
+    float widest(std::size_t lines) const {
+        return lines ? *std::max_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(lines)) : 0;
+    }
 };
 
-// Where a line limit cuts `text` (none when it fits): its first lines as they wrap, then as
-// much of the next as fits before an ellipsis, cut at a character boundary (grapheme) with
-// the spaces before the ellipsis dropped. Only a few lines' worth of the text is shaped, so a
-// huge text costs no more than a short one.
-std::optional<ClampedText> clamp_lines(std::string_view text, const QFont& font, const QTextOption& option,
-                                       qreal width, std::size_t max_lines) {
-    // No line holds more than this many code units of any real text; what lies beyond the
-    // limit's lines and one more is never shown.
-    constexpr std::size_t kUnitsPerLine = 1024;
-    Utf16 u = to_utf16(text);
-    const std::size_t budget = (max_lines + 1) * kUnitsPerLine;
-    bool truncated = false;
-    if (static_cast<std::size_t>(u.text.size()) > budget) {
-        qsizetype end = static_cast<qsizetype>(budget);
-        if (u.text.at(end - 1).isHighSurrogate()) --end;
-        u.text.truncate(end);
-        truncated = true;
-    }
-
-    QTextLayout probe(u.text, font);
-    probe.setTextOption(option);
-    probe.beginLayout();
-    std::vector<int> starts, lengths;
-    while (starts.size() <= max_lines) {
-        QTextLine line = probe.createLine();
+// Lays out up to `max` lines of `layout` at `width`, one under the other, the glyphs of each
+// centred in `line_height`. With `held`, a line that shows nothing (a tab that wrapped alone
+// measures a tab stop) takes no width.
+Placed place_lines(QTextLayout& layout, qreal width, float line_height, std::size_t max, bool held = false) {
+    Placed out{{}, line_height};
+    float y = 0;
+    layout.beginLayout();
+    while (out.lines() < max) {
+        QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        starts.push_back(line.textStart());
-        lengths.push_back(line.textLength());
+        const float glyphs = static_cast<float>(line.ascent() + line.descent());
+        line.setPosition(QPointF(0, y + (line_height - glyphs) / 2));
+        y += line_height;
+        const bool blank = held && shows_nothing(QStringView(layout.text()).mid(line.textStart(), line.textLength()));
+        out.widths.push_back(blank ? 0 : static_cast<float>(line.naturalTextWidth()));
     }
-    probe.endLayout();
-    if (starts.empty() || (starts.size() <= max_lines && !truncated)) return std::nullopt;
-
-    // The cut line, and the text that could still fit on it: its own and the next line's.
-    const std::size_t last = std::min(starts.size(), max_lines) - 1;
-    const int from = starts[last];
-    const int reach = lengths[last] + (last + 1 < lengths.size() ? lengths[last + 1] : 0);
-    QString tail = u.text.mid(from, reach);
-    if (const qsizetype hard = tail.indexOf(QChar(QChar::LineSeparator)); hard >= 0) tail.truncate(hard);
-
-    const QString ellipsis(QChar(0x2026));
-    const qreal ellipsis_width = QFontMetricsF(font).horizontalAdvance(ellipsis);
-    QTextLayout shaped(tail, font);
-    QTextOption one_line;
-    one_line.setWrapMode(QTextOption::NoWrap);
-    shaped.setTextOption(one_line);
-    shaped.beginLayout();
-    QTextLine line = shaped.createLine();
-    if (line.isValid()) line.setLineWidth(kNoWrapWidth);
-    shaped.endLayout();
-    int keep = 0;
-    if (line.isValid()) {
-        for (int p = static_cast<int>(tail.size()); p > 0; --p) {
-            if (!shaped.isValidCursorPosition(p)) continue;
-            int q = p;
-            while (q > 0 && tail.at(q - 1).isSpace()) --q;
-            if (q > 0 && line.cursorToX(q) + ellipsis_width <= width) {
-                keep = q;
-                break;
-            }
-        }
-    }
-
-    ClampedText out;
-    out.text = u.text.left(from) + tail.left(keep) + ellipsis;
-    out.line_lengths.assign(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(last));
-    out.line_lengths.push_back(keep + 1);
+    layout.endLayout();
     return out;
 }
 
@@ -226,30 +216,120 @@ void ShapedLine::paint(Window& window, Point origin, float line_height) const {
 
 struct WrappedText::Impl {
     std::unique_ptr<QTextLayout> layout;
+    // When a limit cut the text: the line that ends in the ellipsis, drawn after the layout's
+    // first `whole_lines` lines (the layout has a line or two more, laid out to find the cut).
+    std::unique_ptr<QTextLayout> cut_line;
+    int whole_lines = 0;
     Size size;
     std::size_t lines = 0;
     std::optional<std::string> cut_text;
+    // Held to a number of lines, and so to its lines' boxes; how far its font's glyphs reach
+    // past the top and the bottom of a line shorter than they.
+    bool held = false;
+    float overhang = 0;
     // Equal for layouts of the same text, font and width.
     std::uint64_t key = 0;
-    // ink_of(layout), found at the first paint.
-    std::optional<QRectF> ink;
+    // What the lines drawn cover (extent_of), found at the first paint.
+    std::optional<QRectF> extent;
+
+    void draw(QPainter& p, QPointF at) const {
+        if (!cut_line) return layout->draw(&p, at);
+        for (int i = 0; i < whole_lines; ++i) layout->lineAt(i).draw(&p, at);
+        cut_line->draw(&p, at);
+    }
 };
 
 Size WrappedText::size() const { return impl_->size; }
 std::size_t WrappedText::line_count() const { return impl_->lines; }
 const std::optional<std::string>& WrappedText::cut_text() const { return impl_->cut_text; }
 
-void WrappedText::paint(Window& window, Point origin, Hsla color) const {
-    if (!impl_->ink) impl_->ink = ink_of(*impl_->layout);
-    const QPointF at(origin.x, origin.y);
+void WrappedText::paint(Window& window, Bounds box, Hsla color) const {
+    if (!impl_->extent) {
+        if (!impl_->cut_line) impl_->extent = extent_of(*impl_->layout);
+        else impl_->extent = extent_of(*impl_->layout, impl_->whole_lines) | extent_of(*impl_->cut_line);
+    }
+    const QPointF at(box.origin.x, box.origin.y);
+    const QRectF extent = impl_->extent->translated(at);
     const QColor pen = to_qcolor(color);
-    window.impl().add_op(to_bounds(impl_->ink->translated(at)), key_of_colour(key_of(impl_->key, at.x(), at.y()), color),
-                       [impl = impl_, at, pen](QPainter& p) {
-                           p.setPen(pen);
-                           impl->layout->draw(&p, at);
-                       },
-                       true);
+    const auto paint = [&] {
+        window.impl().add_op(to_bounds(ink_of(extent)), key_of_colour(key_of(impl_->key, at.x(), at.y()), color),
+                             [impl = impl_, at, pen](QPainter& p) {
+                                 p.setPen(pen);
+                                 impl->draw(p, at);
+                             },
+                             true);
+    };
+    // Without a line limit a text may run past its box (a long word keeps its line).
+    if (!impl_->held) return paint();
+    // A held text stays on its lines: the box, a pixel wider on each side for the antialiasing
+    // of a glyph that ends at its edge, and as tall as the font's glyphs where they are taller
+    // than the lines. Only a text that reaches past them (marks stacked high, a cluster wider
+    // than the box) is clipped; any other paints as it always has.
+    const qreal dpr = window.paint_scale() > 0 ? window.paint_scale() : 1;
+    const QRectF lines = round_out(QRectF(box.left() - 1, box.top() - impl_->overhang, box.size.width + 2,
+                                          box.size.height + 2 * impl_->overhang),
+                                   dpr);
+    if (lines.contains(extent)) return paint();
+    window.with_content_mask(to_bounds(lines), paint);
 }
+
+namespace {
+
+// A text held to `max_lines`: its lines as they wrap when they are no more; otherwise all but
+// the last of them as they wrap, and then the cut line. Only a few lines' worth of the text is
+// laid out, so a huge text costs no more than a short one.
+void lay_out_held(WrappedText::Impl& impl, std::string_view text, const QFont& font, QTextOption option, qreal width,
+                  float line_height, std::size_t max_lines) {
+    // No line holds more than this many code units of any real text; what lies beyond the
+    // limit's lines and one more is never shown.
+    constexpr std::size_t kUnitsPerLine = 1024;
+    impl.held = true;
+    const QFontMetricsF metrics(font);
+    impl.overhang = std::max(0.f, static_cast<float>(metrics.ascent() + metrics.descent() - line_height) / 2);
+    const std::string_view shown = visible_lines(text);
+    Utf16 u = to_utf16(shown, (max_lines + 1) * kUnitsPerLine);
+    const bool truncated = u.byte_of_unit.back() < shown.size();
+    if (truncated) u.text.truncate(last_cluster_start(u.text));
+    // The cut line keeps the direction of the whole text.
+    option.setTextDirection(u.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto layout = new_layout(u.text, font, option);
+    const Placed placed = place_lines(*layout, width, line_height, max_lines + 1, true);
+    if (placed.lines() <= max_lines && !truncated) {
+        impl.layout = std::move(layout);
+        impl.lines = placed.lines();
+        impl.size = {placed.widest(impl.lines), placed.height(impl.lines)};
+        return;
+    }
+
+    // The cut line, and the text that could still fit on it: its own and the next line's, up
+    // to a hard break.
+    const int whole = static_cast<int>(std::min(placed.lines(), max_lines)) - 1;
+    const int from = layout->lineAt(whole).textStart();
+    int reach = layout->lineAt(whole).textLength();
+    if (whole + 1 < layout->lineCount()) reach += layout->lineAt(whole + 1).textLength();
+    QString tail = u.text.mid(from, reach);
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        if (tail.at(i) == QChar::LineSeparator || tail.at(i) == QChar::ParagraphSeparator) {
+            tail.truncate(i);
+            break;
+        }
+    }
+
+    std::unique_ptr<QTextLayout> cut = ellipsized_line(tail, font, option, width);
+    QTextLine last = cut->lineAt(0);
+    const float glyphs = static_cast<float>(last.ascent() + last.descent());
+    const float top = placed.height(static_cast<std::size_t>(whole));
+    last.setPosition(QPointF(0, top + (line_height - glyphs) / 2));
+    impl.cut_text = (u.text.left(from) + cut->text()).toStdString();
+    impl.lines = static_cast<std::size_t>(whole) + 1;
+    impl.size = {std::max(placed.widest(static_cast<std::size_t>(whole)), static_cast<float>(last.naturalTextWidth())),
+                 top + line_height};
+    impl.layout = std::move(layout);
+    impl.cut_line = std::move(cut);
+    impl.whole_lines = whole;
+}
+
+}  // namespace
 
 struct TextSystem::Cache {
     std::unordered_map<std::string, std::shared_ptr<WrappedText::Impl>> current, previous;
@@ -388,26 +468,15 @@ WrappedText TextSystem::layout_text(std::string_view text, const Font& font, flo
                        : max_lines ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                    : QTextOption::WordWrap);
     const qreal width = wrap_width ? std::max(0.f, *wrap_width) : kNoWrapWidth;
-    std::optional<ClampedText> clamped;
-    if (max_lines) clamped = clamp_lines(text, qfont, option, width, max_lines);
-    if (clamped) impl->cut_text = clamped->text.toStdString();
-    impl->layout = std::make_unique<QTextLayout>(clamped ? clamped->text : to_utf16(text).text, qfont);
-    impl->layout->setCacheEnabled(true);
-    impl->layout->setTextOption(option);
-    impl->layout->beginLayout();
-    float y = 0, widest = 0;
-    for (QTextLine line = impl->layout->createLine(); line.isValid(); line = impl->layout->createLine()) {
-        // A cut text keeps the lines it was measured with: the ellipsis never wraps.
-        if (clamped) line.setNumColumns(clamped->line_lengths[std::min(impl->lines, clamped->line_lengths.size() - 1)]);
-        else line.setLineWidth(width);
-        const float glyphs = static_cast<float>(line.ascent() + line.descent());
-        line.setPosition(QPointF(0, y + (line_height - glyphs) / 2));
-        y += line_height;
-        widest = std::max(widest, static_cast<float>(line.naturalTextWidth()));
-        ++impl->lines;
+    if (max_lines) {
+        lay_out_held(*impl, text, qfont, option, width, line_height, max_lines);
+    } else {
+        auto layout = new_layout(to_utf16(text).text, qfont, option);
+        const Placed placed = place_lines(*layout, width, line_height, SIZE_MAX);
+        impl->layout = std::move(layout);
+        impl->lines = placed.lines();
+        impl->size = {placed.widest(impl->lines), placed.height(impl->lines)};
     }
-    impl->layout->endLayout();
-    impl->size = {widest, y};
     cache_->current.emplace(std::move(key), impl);
     return WrappedText(impl);
 }

@@ -450,11 +450,14 @@ std::optional<Bounds> Window::element_bounds(const ElementId& id) const {
 
 void Window::record_painted(bool on) { impl_->record_painted = on; }
 
-void Window::note_painted(std::string_view content, Bounds bounds, Hsla color) {
-    if (!impl_->record_painted) return;
+bool Window::note_painted(std::string_view content, Bounds bounds, Hsla color) {
+    if (!impl_->record_painted) return true;
     color.a *= element_opacity();
     impl_->painted.push_back({std::string(content), bounds, color});
+    return impl_->left_out != impl_->painted.size() - 1;
 }
+
+void Window::leave_out_painted(std::optional<std::size_t> index) { impl_->left_out = index; }
 
 const std::vector<Window::Painted>& Window::painted() const { return impl_->painted; }
 

@@ -98,6 +98,7 @@ struct Window::Impl {
     std::unordered_map<std::string, Bounds> element_bounds;
     bool record_painted = false;
     std::vector<Painted> painted;
+    std::optional<std::size_t> left_out;
     std::vector<Bounds> masks;
     std::vector<float> opacities;
     // What the last frame painted.

@@ -57,6 +57,13 @@ const QImage& Harness::render(std::string_view name, float scale) {
     return frame_;
 }
 
+QImage Harness::render_without(std::size_t index, float scale) {
+    window_->leave_out_painted(index);
+    QImage image = window_->render_to_image(scale);
+    window_->leave_out_painted(std::nullopt);
+    return image;
+}
+
 std::vector<std::string> Harness::painted_in(Bounds area) const {
     std::vector<std::string> found;
     for (const Window::Painted& p : window_->painted())

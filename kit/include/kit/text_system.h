@@ -74,7 +74,9 @@ public:
     std::size_t line_count() const;
     // What is shown when a line limit cut the text: its first lines, ending in an ellipsis.
     const std::optional<std::string>& cut_text() const;
-    void paint(Window& window, Point origin, Hsla color) const;
+    // Paints with its first line at the top of `box`. A text with a line limit keeps its ink on
+    // its lines inside the box (as tall as its font's glyphs where those are taller than a line).
+    void paint(Window& window, Bounds box, Hsla color) const;
 
 private:
     std::shared_ptr<Impl> impl_;

@@ -193,8 +193,13 @@ public:
         Hsla color;  // alpha times the opacity it was painted at
     };
     void record_painted(bool on);
-    void note_painted(std::string_view content, Bounds bounds, Hsla color);
+    // False for the one left out (leave_out_painted), which its element then does not paint.
+    bool note_painted(std::string_view content, Bounds bounds, Hsla color);
     const std::vector<Painted>& painted() const;
+    // The frames drawn from now on leave out the text or icon at `index` of painted(), laid out
+    // as always but not painted, until this is given none: its own pixels are then what the
+    // frames with and without it differ in.
+    void leave_out_painted(std::optional<std::size_t> index);
 
     // Offsets what layout_bounds answers for the elements inside (overlays).
     void push_element_offset(Point offset);

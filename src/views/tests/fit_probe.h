@@ -1,11 +1,14 @@
 // Whether a frame keeps everything a person needs inside the 960 × 600 window: what takes the
 // pointer (buttons, links, fields, menus and their rows, the title bar), and every text and
-// icon painted. Read from the frame the kit last drew.
+// icon painted; and where a text's own pixels land. Read from the frame the kit last drew.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -125,6 +128,44 @@ inline void expect_fits(kit::Harness& harness, const std::vector<Piece>& targets
                               << str(q.bounds);
         }
     }
+}
+
+// The pixels that the text or icon at `index` of the last frame's painted() changes: the frame
+// painted whole at `scale`, with it and without it, compared. Each must lie inside `allowed`
+// (logical pixels, grown to whole device pixels). Returns how many it changes.
+inline int expect_ink_inside(kit::Harness& harness, std::size_t index, kit::Bounds allowed,
+                             float scale) {
+    const std::string what = harness.window().painted().at(index).content.substr(0, 60);
+    const QImage with = harness.render_whole(scale), without = harness.render_without(index, scale);
+    // As on screen, a frame is painted again only where it changed: taking the text away and
+    // bringing it back gives the frames painted whole, so what it is drawn with covers all it
+    // paints.
+    harness.window().leave_out_painted(index);
+    EXPECT_TRUE(harness.render({}, scale) == without) << "\"" << what << "\" stays when taken away";
+    harness.window().leave_out_painted(std::nullopt);
+    EXPECT_TRUE(harness.render({}, scale) == with) << "\"" << what << "\" comes back otherwise";
+    const int left = static_cast<int>(std::floor(allowed.left() * scale));
+    const int top = static_cast<int>(std::floor(allowed.top() * scale));
+    const int right = static_cast<int>(std::ceil(allowed.right() * scale));
+    const int bottom = static_cast<int>(std::ceil(allowed.bottom() * scale));
+    int changed = 0, outside = 0;
+    QRect stray;
+    for (int y = 0; y < with.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        if (std::memcmp(a, b, static_cast<std::size_t>(with.width()) * sizeof(QRgb)) == 0) continue;
+        for (int x = 0; x < with.width(); ++x) {
+            if (a[x] == b[x]) continue;
+            ++changed;
+            if (x >= left && x < right && y >= top && y < bottom) continue;
+            ++outside;
+            stray |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "\"" << what << "\" paints outside " << str(allowed) << " at " << scale
+                          << "x, in device pixels (" << stray.left() << ", " << stray.top()
+                          << ") to (" << stray.right() + 1 << ", " << stray.bottom() + 1 << ")";
+    return changed;
 }
 
 }  // namespace vorn::views::testing

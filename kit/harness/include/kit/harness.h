@@ -39,6 +39,10 @@ public:
     // Draws a frame the way the window draws onto the screen (over the last frame, painting
     // again only where it changed) and writes it as <frames dir>/<name>.png when a name is given.
     const QImage& render(std::string_view name = {}, float scale = 0);
+    // A new frame painted whole, as it is, or without the text or icon at `index` of
+    // window().painted(), laid out as always; the two differ only in that one's own pixels.
+    QImage render_whole(float scale = 0) { return window_->render_to_image(scale); }
+    QImage render_without(std::size_t index, float scale = 0);
     std::optional<Bounds> bounds(const ElementId& id) const { return window_->element_bounds(id); }
     // The texts and icon paths of the last frame whose boxes' centres lie in `area`, in paint
     // order.
