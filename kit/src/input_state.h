@@ -3,15 +3,14 @@
 // lasts across frames (focus, presses waiting for their release).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "held_input.h"
 #include "kit/window.h"
 
 class QEvent;
@@ -26,27 +25,6 @@ struct DispatchNode {
     std::optional<FocusId> focus;
     std::vector<ActionListenerEntry> actions;
 };
-
-// What an input-method event asks of the text input, in Qt's terms: text to commit in place of
-// a range relative to the caret, and the new composition with its caret.
-struct CompositionEdit {
-    std::string commit;
-    int replacement_start = 0;
-    int replacement_length = 0;
-    std::string preedit;
-    std::optional<int> preedit_caret;
-};
-
-// A keystroke that waits behind held input: its bindings are tried when it is let go.
-struct HeldKeystroke {
-    Keystroke keystroke;
-    std::string text;
-};
-// Text whose keystroke no binding took.
-struct HeldText {
-    std::string text;
-};
-using HeldInput = std::variant<HeldKeystroke, HeldText, CompositionEdit>;
 
 struct InputState {
     struct Frame {
@@ -70,19 +48,20 @@ struct InputState {
     bool input_method_enabled = false;
     bool input_method_hidden = false;
 
-    // Keys and input-method events that came after the focus had moved, before a frame showed
-    // whether the new focus takes text. They wait, in order, for that frame.
-    std::deque<HeldInput> held;
-    // Far more than anyone types between two frames; what comes beyond it is dropped.
-    static constexpr std::size_t held_limit = 4096;
+    // Keys, input-method and pointer events that came after the focus had moved, before a frame
+    // showed whether the new focus takes text, and whatever came behind them. They wait, in
+    // order, for that frame.
+    HeldQueue held;
 
     // Whether no frame has been built since the focus moved, so whether the focused element
     // takes text is not known yet.
     bool text_target_unknown() const { return focused && focused != last->focus; }
     // Whether input that may type must wait now.
     bool holds_input() const { return !held.empty() || text_target_unknown(); }
-    void hold(HeldInput input) {
-        if (held.size() < held_limit) held.push_back(std::move(input));
+    // Holds input for the element focused now.
+    template <class Input>
+    void hold(Input input) {
+        held.push({std::move(input), focused});
     }
 
     // The nodes from the root to the focused one (just the root when the focused element was
@@ -98,6 +77,10 @@ void apply_input_method_event(Window& window, InputState& input, const QInputMet
 // The edit to the focused input handler that an input-method event stands for.
 void apply_composition_edit(Window& window, const CompositionEdit& edit);
 
+// The pointer left the window: nothing is hovered from the next frame on. Behind held input it
+// waits its turn like any pointer event.
+void pointer_left(Window& window, InputState& input);
+void pointer_left_now(Window& window);
 // Applies the cursor of the topmost hovered hitbox that asks for one.
 void apply_cursor(Window& window, InputState& input);
 // Tells the platform's input method that the text input target may have changed.

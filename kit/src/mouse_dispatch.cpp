@@ -55,6 +55,25 @@ bool Window::take_press_focus() { return !std::exchange(input_->press_focus_take
 bool Window::take_press_state() { return !std::exchange(input_->press_state_taken, true); }
 
 void Window::dispatch_mouse_event(const MouseEvent& event) {
+    // Behind held keys a pointer event waits its turn: a click's focus must not overtake them.
+    if (!input_->held.empty()) {
+        input_->hold(HeldPointer{event});
+        return;
+    }
+    dispatch_mouse_event_now(event);
+}
+
+void pointer_left(Window& window, InputState& input) {
+    if (!input.held.empty()) input.hold(HeldPointer{});
+    else pointer_left_now(window);
+}
+
+void pointer_left_now(Window& window) {
+    window.set_mouse_position(std::nullopt);
+    window.refresh();
+}
+
+void Window::dispatch_mouse_event_now(const MouseEvent& event) {
     mouse_position_ = position_of(event);
     const bool hover_changed = update_hover();
     InputState& in = *input_;

@@ -121,8 +121,7 @@ bool handle_platform_input(Window& window, InputState& input, QEvent* event) {
             return true;
         }
         case QEvent::Leave:
-            window.set_mouse_position(std::nullopt);
-            window.refresh();
+            pointer_left(window, input);
             return false;
         case QEvent::KeyPress:
             handle_key_press(window, static_cast<QKeyEvent&>(*event));

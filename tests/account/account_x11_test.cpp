@@ -39,6 +39,10 @@ constexpr int kSignInButtonY = 444, kLinksY = 497, kRecoveryButtonsY = 386;
 constexpr Point kSignInButton{202, kSignInButtonY};
 constexpr Point kCreateLink{80, kLinksY};
 constexpr Point kForgotLink{310, kLinksY};
+// The sign-in form's two fields, and the password field's reveal toggle.
+constexpr Point kUsernameField{200, 290};
+constexpr Point kPasswordField{200, 380};
+constexpr Point kReveal{330, 380};
 constexpr Point kCopy{123, kRecoveryButtonsY};
 constexpr Point kContinue{281, kRecoveryButtonsY};
 // Inside the buttons, clear of their labels.
@@ -363,6 +367,42 @@ TEST_F(AccountScreens, AUsernameTabPasswordReturnBurstSignsIn) {
             }))
             << "neither signed in nor refused";
         EXPECT_FALSE(refused) << "the form refused the burst (see account-x11-burst.png)";
+        quit();
+    }
+}
+
+// A quick typist's burst: the username, Tab, the password, then a click back into the username
+// field, all sent at once. Keys typed for the password field reach it, and only it, whatever
+// the click overtakes.
+TEST_F(AccountScreens, APasswordTypedBeforeAClickStaysInThePasswordField) {
+    const std::string username = "ada", password = "s3cr3tPW";
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        // One xdotool command: no pause between the keys and the click.
+        std::vector<std::string> burst{"xdotool", "key", "--window", id_, "--delay", "0"};
+        for (char c : username + "\t" + password)
+            burst.push_back(c == '\t' ? "Tab" : std::string(1, c));
+        burst.insert(burst.end(), {"mousemove", "--window", id_, std::to_string(kUsernameField.x),
+                                   std::to_string(kUsernameField.y), "click", "1"});
+        ASSERT_EQ(run(burst).status, 0);
+        // A field read back through the clipboard, with a mark typed at its end so that even an
+        // empty field copies something. The keys after the click go to the field it focused.
+        auto copied = [&] {
+            keys({"End", "numbersign", "ctrl+a", "ctrl+c"});
+            std::string text;
+            eventually([&] { return (text = clipboard()) != "before"; });
+            return text;
+        };
+        ASSERT_TRUE(put_clipboard("before"));
+        const std::string in_username = copied();
+        ASSERT_TRUE(put_clipboard("before"));
+        click(kReveal);
+        click(kPasswordField);
+        const std::string in_password = copied();
+        screenshot("x11-typed-before-click");
+        EXPECT_EQ(in_username, username + "#") << "keys typed for the password reached the username";
+        EXPECT_EQ(in_password, password + "#");
         quit();
     }
 }

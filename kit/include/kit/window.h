@@ -138,12 +138,15 @@ public:
     QWindow* native_window() const;
 
     // ---- Input (mouse_dispatch.cpp, key_dispatch.cpp, input_method.cpp) ----
-    // A mouse event against the last frame's hitboxes and listeners.
+    // A mouse event against the last frame's hitboxes and listeners. Behind held keys (see
+    // dispatch_keystroke) it waits its turn, so that the focus a click gives cannot overtake them.
     void dispatch_mouse_event(const MouseEvent& event);
     // Bindings of the keystroke along the focus path, then text input when no binding takes
     // it and `text` is not empty. Returns whether anything took it. Text that comes after the
     // focus moved, before a frame has shown the new focus's input handler, waits for that frame
-    // (and the keys after it wait behind it).
+    // (and the keys and pointer events after it wait behind it). Held keys and text reach only
+    // the element focused when they came, or the one a key or click before them moved the focus
+    // to; when the program has moved the focus elsewhere meanwhile, they are dropped.
     bool dispatch_keystroke(const Keystroke& keystroke, std::string_view text = {});
     // The action along the focus path: capture from the root, bubble from the focused
     // element, then the app-wide listeners. Returns whether a listener took it.
@@ -289,6 +292,8 @@ private:
     void end_input_frame();
     // Held keys and text (held_input.cpp): what the frame just drawn lets go, in order.
     void release_held_input();
+    // Without waiting behind held input.
+    void dispatch_mouse_event_now(const MouseEvent& event);
     bool dispatch_keystroke_now(const Keystroke& keystroke, std::string_view text);
     // Into the focused input handler, if there is one; whether there was.
     bool insert_typed_text(std::string_view text);
